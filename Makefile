@@ -1,0 +1,45 @@
+# make run   builds the program and starts it in run/ (created if missing, ignored by git)
+# make test  builds the program and runs every test
+BUILD ?= build
+TYPE ?= RelWithDebInfo
+CMAKE_FLAGS ?=
+ifdef CI
+CMAKE_FLAGS += -DVALOMIRE_WERROR=ON
+endif
+JOBS ?= $(shell nproc)
+
+.PHONY: all build run test sanitize fuzz fuzz-smoke clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	mkdir -p run
+	cd run && ../$(BUILD)/valomire
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize:
+	$(MAKE) test BUILD=build-sanitize TYPE=Debug CMAKE_FLAGS="$(CMAKE_FLAGS) -DVALOMIRE_SANITIZE=ON -DVALOMIRE_BENCH=OFF"
+
+# The fuzz targets, built with clang and libFuzzer; fuzz-smoke runs each for a short while.
+fuzz:
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVALOMIRE_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+
+FUZZ_SECONDS ?= 20
+fuzz-smoke: fuzz
+	@for target in build-fuzz/fuzz/fuzz_*; do \
+	  name=$$(basename $$target); corpus=fuzz/corpus/$${name#fuzz_}; \
+	  mkdir -p fuzz-out/$$name; \
+	  echo "== $$name"; \
+	  $$target -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 fuzz-out/$$name $$corpus || exit 1; \
+	done
+
+clean:
+	rm -rf build build-sanitize build-fuzz fuzz-out

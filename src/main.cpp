@@ -1,0 +1,186 @@
+// Host options, the platform built from them, and the program run on it.
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/platform.h"
+#include "shell/startup.h"
+
+using namespace valomire;
+
+namespace {
+
+constexpr const char* usage =
+    "usage: valomire [--display terminal|headless] [--keys SCRIPT | --keys-file FILE]\n"
+    "                [--snap-dir DIR] [--drive L=DIR]... [--start L:\\DIR] [--clock real|instant]\n"
+    "                [--font PSF] [--com1 DEV] [--com2 DEV] [--phonebook FILE] [--print-dir DIR]\n"
+    "                [--fail OP:N=CODE]...\n";
+
+struct HostOptions {
+    std::string display = "terminal";
+    std::optional<std::string> keys;
+    std::string snapDirectory = ".";
+    std::vector<std::pair<char, std::string>> drives;
+    std::string start = "C:\\";
+    std::optional<std::string> clock;
+    std::string font = defaultFontPath;
+    std::vector<FaultPlan> faults;
+    std::map<std::string, std::string> later; // devices and folders of areas still to come
+};
+
+[[noreturn]] void refuse(const std::string& problem) {
+    std::cerr << "valomire: " << problem << "\n" << usage;
+    std::exit(2);
+}
+
+std::optional<FileOp> fileOpNamed(const std::string& name) {
+    static const std::map<std::string, FileOp> ops = {
+        {"open", FileOp::open},     {"create", FileOp::create}, {"append", FileOp::append},
+        {"read", FileOp::read},     {"write", FileOp::write},   {"close", FileOp::close},
+        {"delete", FileOp::remove}, {"rename", FileOp::rename}, {"mkdir", FileOp::makeDirectory},
+        {"chdir", FileOp::changeDirectory}, {"list", FileOp::list}};
+    auto it = ops.find(name);
+    if (it == ops.end()) return std::nullopt;
+    return it->second;
+}
+
+// "create:1=70": the first create fails with code 70.
+FaultPlan faultNamed(const std::string& text) {
+    auto colon = text.find(':'), equals = text.find('=');
+    if (colon == std::string::npos || equals == std::string::npos || equals < colon)
+        refuse("--fail takes OP:N=CODE, for example create:1=70");
+    auto op = fileOpNamed(text.substr(0, colon));
+    if (!op) refuse("--fail: unknown operation " + text.substr(0, colon));
+    try {
+        return FaultPlan{*op, std::stoi(text.substr(colon + 1, equals - colon - 1)),
+                         std::stoi(text.substr(equals + 1))};
+    } catch (const std::exception&) {
+        refuse("--fail takes OP:N=CODE, for example create:1=70");
+    }
+}
+
+std::string fileContent(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) refuse("cannot read " + path);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+HostOptions parseOptions(int argc, char** argv) {
+    HostOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            std::cout << usage;
+            std::exit(0);
+        }
+        if (i + 1 >= argc) refuse(option + " needs a value");
+        std::string value = argv[++i];
+        if (option == "--display") options.display = value;
+        else if (option == "--keys") options.keys = value;
+        else if (option == "--keys-file") options.keys = fileContent(value);
+        else if (option == "--snap-dir") options.snapDirectory = value;
+        else if (option == "--start") options.start = value;
+        else if (option == "--clock") options.clock = value;
+        else if (option == "--font") options.font = value;
+        else if (option == "--fail") options.faults.push_back(faultNamed(value));
+        else if (option == "--drive") {
+            if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0])))
+                refuse("--drive takes L=DIR, for example B=/home/me/stocks");
+            options.drives.emplace_back(static_cast<char>(std::toupper(value[0])), value.substr(2));
+        } else if (option == "--com1" || option == "--com2" || option == "--phonebook" ||
+                   option == "--print-dir")
+            options.later[option] = value;
+        else refuse("unknown option " + option);
+    }
+    if (options.display != "terminal" && options.display != "headless")
+        refuse("--display is terminal or headless");
+    if (options.clock && *options.clock != "real" && *options.clock != "instant")
+        refuse("--clock is real or instant");
+    return options;
+}
+
+void setUpDisks(DosFileSystem& fs, const HostOptions& options) {
+    for (const auto& [letter, directory] : options.drives) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(directory, error))
+            refuse("--drive " + std::string(1, letter) + ": " + directory + " is not a directory");
+        mapDrive(fs, letter, std::filesystem::absolute(directory));
+    }
+    const std::string& start = options.start;
+    if (start.size() < 2 || start[1] != ':' || !std::isalpha(static_cast<unsigned char>(start[0])))
+        refuse("--start takes a drive and a directory, for example C:\\ or C:\\STOCKS");
+    char drive = static_cast<char>(std::toupper(start[0]));
+    if (!fs.drives.count(drive)) mapDrive(fs, drive, std::filesystem::current_path());
+    fs.currentDrive = drive;
+    try {
+        changeDirectory(fs, start);
+    } catch (const Failure&) {
+        refuse("--start: " + start + " is not a directory of drive " + std::string(1, drive) + ":");
+    }
+    fs.faults = options.faults;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    HostOptions options = parseOptions(argc, argv);
+    Platform platform;
+    std::string problem;
+    auto font = loadPsfFont(options.font, problem);
+    if (!font) {
+        std::cerr << "valomire: " << problem
+                  << "\n(the PC character set comes from a console font: install Debian's "
+                     "console-data, or name a PSF font with --font)\n";
+        return 1;
+    }
+    platform.screen.font = *font;
+    setUpDisks(platform.files, options);
+
+    if (options.display == "headless") {
+        HeadlessFrontEnd headless;
+        auto script = parseKeyScript(options.keys.value_or(""), problem);
+        if (!script) refuse("key script: " + problem);
+        headless.script = std::move(*script);
+        headless.snapDirectory = options.snapDirectory;
+        std::error_code error;
+        std::filesystem::create_directories(headless.snapDirectory, error);
+        platform.frontEnd = std::move(headless);
+        platform.clock.instant = options.clock.value_or("instant") == "instant";
+    } else {
+        if (options.keys) refuse("--keys goes with --display headless");
+        TerminalFrontEnd terminal;
+        if (!startTerminal(terminal)) {
+            std::cerr << "valomire: the terminal display needs a terminal (or use --display "
+                         "headless)\n";
+            return 1;
+        }
+        platform.frontEnd = terminal;
+        platform.clock.instant = options.clock.value_or("real") == "instant";
+    }
+
+    auto giveBackTerminal = [&] {
+        if (auto* terminal = std::get_if<TerminalFrontEnd>(&platform.frontEnd))
+            stopTerminal(*terminal);
+    };
+    try {
+        int status = runValomire(platform);
+        giveBackTerminal();
+        return status;
+    } catch (const ProgramEnd& end) {
+        giveBackTerminal();
+        return end.status;
+    } catch (const std::exception& error) {
+        giveBackTerminal();
+        std::cerr << "valomire: " << error.what() << "\n";
+        return 1;
+    }
+}

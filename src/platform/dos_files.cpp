@@ -1,0 +1,368 @@
+#include "platform/dos_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/failure.h"
+
+namespace valomire {
+
+int failureCodeForErrno(int err) {
+    switch (err) {
+    case ENOENT: return failure::fileNotFound;
+    case ENOTDIR: return failure::pathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return failure::writeProtected;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return failure::diskFull;
+    case EMFILE:
+    case ENFILE: return failure::tooManyFiles;
+    case EEXIST:
+    case ENOTEMPTY: return failure::fileAlreadyExists;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ: return failure::badFileName;
+    case EISDIR:
+    case EBUSY:
+    case ETXTBSY: return failure::pathFileAccessError;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM: return failure::diskNotReady;
+    case EBADF: return failure::badFileNumber;
+    default: return failure::deviceIoError;
+    }
+}
+
+namespace {
+
+[[noreturn]] void fail(int code) { throw Failure{code}; }
+[[noreturn]] void failWithErrno() { fail(failureCodeForErrno(errno)); }
+
+void count(DosFileSystem& fs, FileOp op) {
+    int n = ++fs.calls[op];
+    for (const FaultPlan& plan : fs.faults)
+        if (plan.op == op && plan.nth == n) fail(plan.code);
+}
+
+bool allowedInName(unsigned char ch) {
+    return std::isupper(ch) || std::isdigit(ch) ||
+           std::string_view("!#$%&'()-@^_`{}~").find(static_cast<char>(ch)) !=
+               std::string_view::npos;
+}
+
+// One component of a path, checked and cut to 8 + 3 characters as the disk system does;
+// empty when it is no valid short name.
+std::string shortName(std::string_view component) {
+    std::string upper;
+    for (char ch : component) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    auto dot = upper.find('.');
+    std::string base = upper.substr(0, dot);
+    std::string extension = dot == std::string::npos ? "" : upper.substr(dot + 1);
+    if (base.empty() || extension.find('.') != std::string::npos) return "";
+    for (char ch : base + extension)
+        if (!allowedInName(static_cast<unsigned char>(ch))) return "";
+    base.resize(std::min<std::size_t>(base.size(), 8));
+    extension.resize(std::min<std::size_t>(extension.size(), 3));
+    return extension.empty() ? base : base + "." + extension;
+}
+
+std::vector<std::string> splitComponents(std::string_view path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        auto end = path.find('\\', start);
+        parts.emplace_back(path.substr(start, end - start));
+        if (end == std::string_view::npos) return parts;
+        start = end + 1;
+    }
+}
+
+struct Location {
+    char drive;
+    std::vector<std::string> components; // checked short names from the drive's root
+};
+
+Location parseLocation(const DosFileSystem& fs, std::string_view name) {
+    Location at{fs.currentDrive, {}};
+    if (name.size() >= 2 && name[1] == ':') {
+        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        if (letter < 'A' || letter > 'Z') fail(failure::badFileName);
+        at.drive = letter;
+        name.remove_prefix(2);
+    }
+    std::vector<std::string> parts;
+    if (!name.empty() && name[0] == '\\') {
+        name.remove_prefix(1);
+    } else if (auto cwd = fs.currentDirectory.find(at.drive); cwd != fs.currentDirectory.end()) {
+        for (const auto& part : splitComponents(cwd->second))
+            if (!part.empty()) at.components.push_back(part);
+    }
+    if (!name.empty() && name.back() == '\\') name.remove_suffix(1);
+    if (name.empty()) return at;
+    for (const auto& part : splitComponents(name)) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (at.components.empty()) fail(failure::pathNotFound);
+            at.components.pop_back();
+            continue;
+        }
+        std::string checked = shortName(part);
+        if (checked.empty()) fail(failure::badFileName);
+        at.components.push_back(checked);
+    }
+    return at;
+}
+
+std::string upperCase(std::string text) {
+    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+// The host entry of a directory that a short name stands for, whatever its case there.
+std::string hostEntry(const std::filesystem::path& directory, const std::string& wanted) {
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) return wanted;
+    std::string found;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == wanted) {
+            found = name;
+            break;
+        }
+        if (found.empty() && upperCase(name) == wanted) found = name;
+    }
+    closedir(dir);
+    return found.empty() ? wanted : found;
+}
+
+std::filesystem::path hostPathOf(const DosFileSystem& fs, const Location& at) {
+    auto root = fs.drives.find(at.drive);
+    if (root == fs.drives.end()) fail(failure::diskNotReady);
+    std::filesystem::path path = root->second;
+    for (const auto& component : at.components) path /= hostEntry(path, component);
+    return path;
+}
+
+std::string dosDirectoryText(const Location& at) {
+    std::string text;
+    for (const auto& component : at.components) text += "\\" + component;
+    return text.empty() ? "\\" : text;
+}
+
+DosFile openHost(DosFileSystem& fs, std::string_view name, int flags, mode_t mode) {
+    Location at = parseLocation(fs, name);
+    if (at.components.empty()) fail(failure::badFileName);
+    auto path = hostPathOf(fs, at);
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    if (fd < 0) {
+        // A missing directory on the way is a path error, not a missing file.
+        if (errno == ENOENT && !std::filesystem::is_directory(path.parent_path()))
+            fail(failure::pathNotFound);
+        failWithErrno();
+    }
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        fail(failure::pathFileAccessError);
+    }
+    DosFile file;
+    file.fd = fd;
+    file.name = std::string(name);
+    return file;
+}
+
+void requireOpen(const DosFile& file) {
+    if (!file.isOpen()) fail(failure::badFileNumber);
+}
+
+} // namespace
+
+DosFile::DosFile(DosFile&& other) noexcept : fd(other.fd), name(std::move(other.name)) {
+    other.fd = -1;
+}
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+    if (this != &other) {
+        if (fd >= 0) ::close(fd);
+        fd = other.fd;
+        name = std::move(other.name);
+        other.fd = -1;
+    }
+    return *this;
+}
+
+DosFile::~DosFile() {
+    if (fd >= 0) ::close(fd);
+}
+
+void mapDrive(DosFileSystem& fs, char drive, const std::filesystem::path& hostDirectory) {
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
+    fs.drives[letter] = hostDirectory;
+    fs.currentDirectory.insert_or_assign(letter, std::string(1, '\\'));
+}
+
+DosFile openForReading(DosFileSystem& fs, std::string_view name) {
+    count(fs, FileOp::open);
+    return openHost(fs, name, O_RDONLY, 0);
+}
+
+DosFile createFile(DosFileSystem& fs, std::string_view name, bool privateFile) {
+    count(fs, FileOp::create);
+    DosFile file = openHost(fs, name, O_WRONLY | O_CREAT | O_TRUNC, privateFile ? 0600 : 0666);
+    if (privateFile && fchmod(file.fd, 0600) != 0) failWithErrno();
+    return file;
+}
+
+DosFile openForAppending(DosFileSystem& fs, std::string_view name) {
+    count(fs, FileOp::append);
+    return openHost(fs, name, O_WRONLY | O_CREAT | O_APPEND, 0666);
+}
+
+std::string readBytes(DosFileSystem& fs, DosFile& file, std::size_t wanted) {
+    count(fs, FileOp::read);
+    requireOpen(file);
+    std::string bytes(wanted, '\0');
+    std::size_t got = 0;
+    while (got < wanted) {
+        ssize_t n = ::read(file.fd, bytes.data() + got, wanted - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failWithErrno();
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+std::string readRest(DosFileSystem& fs, DosFile& file) {
+    std::string all;
+    for (;;) {
+        std::string chunk = readBytes(fs, file, 1 << 16);
+        all += chunk;
+        if (chunk.size() < (1 << 16)) return all;
+    }
+}
+
+void writeBytes(DosFileSystem& fs, DosFile& file, std::string_view bytes) {
+    count(fs, FileOp::write);
+    requireOpen(file);
+    while (!bytes.empty()) {
+        ssize_t n = ::write(file.fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failWithErrno();
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void closeFile(DosFileSystem& fs, DosFile& file) {
+    if (!file.isOpen()) return;
+    count(fs, FileOp::close);
+    int fd = file.fd;
+    file.fd = -1;
+    if (::close(fd) != 0 && errno != EINTR) failWithErrno();
+}
+
+void abandonFile(DosFile& file) {
+    if (file.isOpen()) ::close(file.fd);
+    file.fd = -1;
+}
+
+void replaceWith(DosFileSystem& fs, DosFile& scratch, std::string_view target) {
+    count(fs, FileOp::rename);
+    requireOpen(scratch);
+    if (fsync(scratch.fd) != 0) failWithErrno();
+    auto from = hostPath(fs, scratch.name);
+    closeFile(fs, scratch);
+    auto to = hostPath(fs, target);
+    if (::rename(from.c_str(), to.c_str()) != 0) failWithErrno();
+    int dir = ::open(to.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir); // the rename is durable once its directory is
+        ::close(dir);
+    }
+}
+
+void deleteFile(DosFileSystem& fs, std::string_view name) {
+    count(fs, FileOp::remove);
+    auto path = hostPath(fs, name);
+    if (std::filesystem::is_directory(path)) fail(failure::pathFileAccessError);
+    if (::unlink(path.c_str()) != 0) failWithErrno();
+}
+
+void renameFile(DosFileSystem& fs, std::string_view from, std::string_view to) {
+    count(fs, FileOp::rename);
+    auto source = hostPath(fs, from);
+    auto target = hostPath(fs, to);
+    if (!std::filesystem::exists(source)) fail(failure::fileNotFound);
+    if (std::filesystem::exists(target) && !std::filesystem::equivalent(source, target))
+        fail(failure::fileAlreadyExists);
+    // renameat2 with RENAME_NOREPLACE would close the window between the test and the
+    // rename, but not every file system offers it; one user and one program share a disk.
+    if (::rename(source.c_str(), target.c_str()) != 0) failWithErrno();
+}
+
+void makeDirectory(DosFileSystem& fs, std::string_view name) {
+    count(fs, FileOp::makeDirectory);
+    Location at = parseLocation(fs, name);
+    if (at.components.empty()) fail(failure::pathFileAccessError);
+    if (::mkdir(hostPathOf(fs, at).c_str(), 0777) != 0) {
+        if (errno == EEXIST || errno == ENOENT) fail(failure::pathFileAccessError);
+        failWithErrno();
+    }
+}
+
+void changeDirectory(DosFileSystem& fs, std::string_view path) {
+    count(fs, FileOp::changeDirectory);
+    Location at = parseLocation(fs, path);
+    if (!std::filesystem::is_directory(hostPathOf(fs, at))) fail(failure::pathNotFound);
+    fs.currentDirectory[at.drive] = dosDirectoryText(at);
+}
+
+bool fileExists(DosFileSystem& fs, std::string_view name) {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(hostPath(fs, name), ignored);
+}
+
+std::vector<std::string> listFiles(DosFileSystem& fs, std::string_view directory) {
+    count(fs, FileOp::list);
+    auto path = hostPathOf(fs, parseLocation(fs, directory));
+    DIR* dir = opendir(path.c_str());
+    if (dir == nullptr) {
+        if (errno == ENOENT) fail(failure::pathNotFound);
+        failWithErrno();
+    }
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        std::string checked = shortName(name);
+        std::error_code ignored;
+        if (checked.empty() || checked != upperCase(name) ||
+            !std::filesystem::is_regular_file(path / name, ignored))
+            continue;
+        names.push_back(checked);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+std::string currentDirectoryText(const DosFileSystem& fs, char drive) {
+    auto it = fs.currentDirectory.find(drive);
+    std::string text = it == fs.currentDirectory.end() ? "\\" : it->second;
+    return text.substr(1);
+}
+
+std::filesystem::path hostPath(DosFileSystem& fs, std::string_view name) {
+    Location at = parseLocation(fs, name);
+    return hostPathOf(fs, at);
+}
+
+} // namespace valomire

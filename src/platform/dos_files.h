@@ -1,0 +1,85 @@
+// Files with the semantics of the PC's disk system over host directories: drive letters,
+// each mapped to a host directory and keeping its own current directory; "\" between
+// directories; names of at most 8 + 3 characters, upper case when created or listed and
+// found whatever their case on the host (data copied from an old disk often arrives in
+// lower case). No name can reach outside the directory its drive is mapped to.
+//
+// Every operation that fails throws Failure with the program's failure code.
+#pragma once
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace valomire {
+
+enum class FileOp { open, create, append, read, write, close, remove, rename, makeDirectory,
+                    changeDirectory, list };
+
+// A planned failure, for tests: the nth call of one kind of operation fails with a code.
+struct FaultPlan {
+    FileOp op;
+    int nth;
+    int code;
+};
+
+struct DosFileSystem {
+    std::map<char, std::filesystem::path> drives; // 'A'..'Z' -> host directory
+    std::map<char, std::string> currentDirectory;  // "\" or "\DATA\OLD" per drive
+    char currentDrive = 'C';
+    std::vector<FaultPlan> faults;
+    std::map<FileOp, int> calls;
+};
+
+// An open file; closing it twice, or a default one, does nothing.
+struct DosFile {
+    int fd = -1;
+    std::string name; // as the program named it
+    DosFile() = default;
+    DosFile(DosFile&& other) noexcept;
+    DosFile& operator=(DosFile&& other) noexcept;
+    DosFile(const DosFile&) = delete;
+    DosFile& operator=(const DosFile&) = delete;
+    ~DosFile();
+    bool isOpen() const { return fd >= 0; }
+};
+
+// Maps a drive letter to a host directory; the drive's current directory is its root.
+void mapDrive(DosFileSystem& fs, char drive, const std::filesystem::path& hostDirectory);
+
+DosFile openForReading(DosFileSystem& fs, std::string_view name);
+// Creates the file, or empties an existing one. A private file is readable by its owner
+// only.
+DosFile createFile(DosFileSystem& fs, std::string_view name, bool privateFile = false);
+DosFile openForAppending(DosFileSystem& fs, std::string_view name);
+// Reads up to `count` bytes; fewer only at the end of the file.
+std::string readBytes(DosFileSystem& fs, DosFile& file, std::size_t count);
+// The whole rest of the file.
+std::string readRest(DosFileSystem& fs, DosFile& file);
+void writeBytes(DosFileSystem& fs, DosFile& file, std::string_view bytes);
+// Closes the file, reporting a write that the host could only refuse at closing.
+void closeFile(DosFileSystem& fs, DosFile& file);
+// Closes a file without a word, whatever the host says: for files a task leaves behind.
+void abandonFile(DosFile& file);
+// Makes a written file durable and puts it in place of `target` in one step, so that
+// whoever looks finds either the old target or the new one. The scratch file is closed.
+void replaceWith(DosFileSystem& fs, DosFile& scratch, std::string_view target);
+
+void deleteFile(DosFileSystem& fs, std::string_view name);
+// Renames a file; fails with 58 when the new name exists.
+void renameFile(DosFileSystem& fs, std::string_view from, std::string_view to);
+void makeDirectory(DosFileSystem& fs, std::string_view name);
+// Changes the current directory of the path's drive (not the current drive).
+void changeDirectory(DosFileSystem& fs, std::string_view path);
+bool fileExists(DosFileSystem& fs, std::string_view name);
+// The ordinary files of a directory whose host names are valid short names, in upper
+// case and sorted.
+std::vector<std::string> listFiles(DosFileSystem& fs, std::string_view directory);
+
+// The current directory of a drive without its leading backslash ("" for the root).
+std::string currentDirectoryText(const DosFileSystem& fs, char drive);
+// The host path a name reaches, existing or not (for tests and tools).
+std::filesystem::path hostPath(DosFileSystem& fs, std::string_view name);
+
+} // namespace valomire

@@ -1,0 +1,39 @@
+// The headless front-end: keys come from a script, the screen goes to snapshot files.
+// Keys and directives are taken in order, each when the program next polls for a key.
+#pragma once
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "platform/key_script.h"
+#include "platform/screen.h"
+
+namespace valomire {
+
+// Thrown by a front-end to end the program with an exit status.
+struct ProgramEnd {
+    int status;
+};
+
+namespace exit_status {
+inline constexpr int normal = 0;
+inline constexpr int scriptUsedUp = 3;
+inline constexpr int untilTimedOut = 4;
+} // namespace exit_status
+
+struct HeadlessFrontEnd {
+    std::vector<ScriptItem> script;
+    std::size_t next = 0;
+    std::filesystem::path snapDirectory = ".";
+    std::optional<GlyphReader> reader;
+    std::optional<std::chrono::steady_clock::time_point> waitingSince;
+    std::chrono::milliseconds untilLimit{10000};
+};
+
+// The next key of the script, or nothing while an {until} holds it back. Snapshots and
+// sleeps before it are done on the way. At the end of the script it writes the final
+// snapshot and throws ProgramEnd{3}; an {until} that waits too long throws ProgramEnd{4}.
+std::optional<RawKey> pollHeadless(HeadlessFrontEnd& headless, const Screen& screen);
+
+} // namespace valomire

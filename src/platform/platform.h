@@ -1,0 +1,39 @@
+// Everything the program is given by its host, in one record that main builds: the screen
+// models, the front-end that shows them and brings keys, the clock, the disks, the
+// screen-dump service and what the operating system answers.
+#pragma once
+#include <optional>
+#include <variant>
+
+#include "platform/clock.h"
+#include "platform/dos_files.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
+#include "platform/screen_dump.h"
+#include "platform/terminal.h"
+
+namespace valomire {
+
+using FrontEnd = std::variant<HeadlessFrontEnd, TerminalFrontEnd>;
+
+struct OperatingSystem {
+    int majorVersion = 3; // the disk system the program was written for, 2.00 or later
+    int minorVersion = 30;
+};
+
+struct Platform {
+    Screen screen;
+    FrontEnd frontEnd;
+    Clock clock;
+    DosFileSystem files;
+    ScreenDump dump;
+    OperatingSystem os;
+};
+
+// Shows the screen and returns a waiting key, if any.
+std::optional<RawKey> pollKey(Platform& platform);
+// Waits for a key, showing the screen while it waits.
+RawKey waitKey(Platform& platform);
+
+} // namespace valomire

@@ -1,0 +1,107 @@
+#include "platform/snapshot.h"
+
+#include <cstdio>
+#include <fstream>
+#include <png.h>
+#include <stdexcept>
+
+#include "platform/cp437.h"
+
+namespace valomire {
+
+namespace {
+
+int columnsShown(const Screen& screen) {
+    return screen.mode == ScreenMode::text ? screen.text.width : 40;
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+} // namespace
+
+std::vector<std::string> screenRows(const Screen& screen, const GlyphReader& reader) {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= TextScreen::rows; ++row) {
+        std::string codes;
+        for (int column = 1; column <= columnsShown(screen); ++column) {
+            if (screen.mode == ScreenMode::text)
+                codes += static_cast<char>(cellAt(screen.text, row, column).code);
+            else
+                codes += static_cast<char>(reader.read(screen.graphics, row, column).value_or(' '));
+        }
+        rows.push_back(codes);
+    }
+    return rows;
+}
+
+std::string screenText(const Screen& screen, const GlyphReader& reader) {
+    std::string text;
+    for (const auto& row : screenRows(screen, reader)) {
+        for (char code : row) appendUtf8(text, cp437ToUnicode(static_cast<std::uint8_t>(code)));
+        text += '\n';
+    }
+    return text;
+}
+
+std::string screenAttributes(const Screen& screen, const GlyphReader& reader) {
+    std::string text;
+    char hex[4];
+    for (int row = 1; row <= TextScreen::rows; ++row) {
+        for (int column = 1; column <= columnsShown(screen); ++column) {
+            int attribute = 0;
+            if (screen.mode == ScreenMode::text) {
+                const Cell& cell = cellAt(screen.text, row, column);
+                attribute = cell.background * 16 + cell.foreground;
+            } else if (reader.read(screen.graphics, row, column).value_or(' ') != ' ') {
+                // A glyph on the graphics screen: its colour, over colour 0.
+                for (int y = 0; y < 64 && attribute == 0; ++y)
+                    attribute = pixelAt(screen.graphics, (column - 1) * 8 + y % 8,
+                                        (row - 1) * 8 + y / 8);
+            }
+            std::snprintf(hex, sizeof hex, "%02x", attribute);
+            text += hex;
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+void writePng(const Graphics& graphics, const std::filesystem::path& path) {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) throw std::runtime_error("cannot write " + path.string());
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(out);
+        throw std::runtime_error("cannot write " + path.string());
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, Graphics::width, Graphics::height, 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[4];
+    for (int i = 0; i < 4; ++i) {
+        Rgb rgb = cgaRgb(shownColour(graphics, i));
+        palette[i] = png_color{rgb.r, rgb.g, rgb.b};
+    }
+    png_set_PLTE(png, info, palette, 4);
+    png_write_info(png, info);
+    for (int y = 0; y < Graphics::height; ++y)
+        png_write_row(png, graphics.pixels.data() + y * Graphics::width);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(out);
+}
+
+void writeSnapshot(const Screen& screen, const GlyphReader& reader,
+                   const std::filesystem::path& directory, const std::string& name) {
+    writeFile(directory / (name + ".txt"), screenText(screen, reader));
+    writeFile(directory / (name + ".attr"), screenAttributes(screen, reader));
+    if (screen.mode == ScreenMode::graphics) writePng(screen.graphics, directory / (name + ".png"));
+}
+
+} // namespace valomire

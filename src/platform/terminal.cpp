@@ -1,0 +1,251 @@
+#include "platform/terminal.h"
+
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <unistd.h>
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/ncurses.h>
+
+#include "platform/cp437.h"
+#include "platform/terminal_keys.h"
+
+namespace valomire {
+
+namespace {
+
+volatile std::sig_atomic_t terminalTaken = 0;
+
+void giveBackOnSignal(int signal) {
+    if (terminalTaken) {
+        terminalTaken = 0;
+        endwin();
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void restoreAtExit() {
+    if (terminalTaken) {
+        terminalTaken = 0;
+        endwin();
+    }
+}
+
+// The terminal's own colour numbers for the PC's colours, where it has no exact ones.
+constexpr short ansiOfCga[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+short nearest256(Rgb want) {
+    static constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
+    auto distance = [&](int r, int g, int b) {
+        return (r - want.r) * (r - want.r) + (g - want.g) * (g - want.g) +
+               (b - want.b) * (b - want.b);
+    };
+    short best = 16;
+    int bestDistance = 1 << 30;
+    for (int i = 16; i < 256; ++i) {
+        int r, g, b;
+        if (i < 232) {
+            r = levels[(i - 16) / 36], g = levels[(i - 16) / 6 % 6], b = levels[(i - 16) % 6];
+        } else {
+            r = g = b = 8 + 10 * (i - 232);
+        }
+        if (int d = distance(r, g, b); d < bestDistance) best = static_cast<short>(i), bestDistance = d;
+    }
+    return best;
+}
+
+constexpr short firstExactColour = 16;
+
+short terminalColour(const TerminalFrontEnd& terminal, int cga) {
+    switch (terminal.colours) {
+    case TerminalColours::exact: return static_cast<short>(firstExactColour + cga);
+    case TerminalColours::palette256: return nearest256(cgaRgb(cga));
+    case TerminalColours::sixteen: return ansiOfCga[cga];
+    case TerminalColours::eight: return static_cast<short>(ansiOfCga[cga] & 7);
+    }
+    return 0;
+}
+
+// Colour pair and extra attribute for a foreground over a background.
+std::pair<short, attr_t> pairFor(TerminalFrontEnd& terminal, int foreground, int background) {
+    attr_t extra = terminal.colours == TerminalColours::eight && foreground >= 8 ? A_BOLD : 0;
+    int key = foreground * 16 + background;
+    auto it = terminal.pairs.find(key);
+    if (it != terminal.pairs.end()) return {it->second, extra};
+    auto number = static_cast<short>(terminal.pairs.size() + 1);
+    if (number >= COLOR_PAIRS) return {0, extra};
+    init_pair(number, terminalColour(terminal, foreground), terminalColour(terminal, background));
+    terminal.pairs[key] = number;
+    return {number, extra};
+}
+
+void putCode(TerminalFrontEnd& terminal, int y, int x, std::uint8_t code, int foreground,
+             int background) {
+    auto [pair, extra] = pairFor(terminal, foreground, background);
+    wchar_t text[2] = {static_cast<wchar_t>(code == 0 ? U' ' : cp437ToUnicode(code)), 0};
+    cchar_t cell;
+    setcchar(&cell, text, extra, pair, nullptr);
+    mvadd_wch(y, x, &cell);
+}
+
+void showTooSmall(int width) {
+    erase();
+    std::string request = "Please enlarge this terminal to at least " + std::to_string(width) +
+                          " columns by 25 rows (it has " + std::to_string(COLS) + " by " +
+                          std::to_string(LINES) + ").";
+    for (int line = 0, at = 0; at < static_cast<int>(request.size()) && line < LINES; ++line) {
+        mvaddnstr(line, 0, request.c_str() + at, COLS);
+        at += COLS > 0 ? COLS : static_cast<int>(request.size());
+    }
+    curs_set(0);
+    refresh();
+}
+
+void draw(TerminalFrontEnd& terminal, const Screen& screen) {
+    int width = screen.mode == ScreenMode::text ? screen.text.width : 40;
+    if (LINES < TextScreen::rows || COLS < width) {
+        showTooSmall(width);
+        return;
+    }
+    int top = (LINES - TextScreen::rows) / 2, left = (COLS - width) / 2;
+    bool graphics = screen.mode == ScreenMode::graphics;
+    int border = graphics ? screen.graphics.background : screen.text.border;
+    for (int y = 0; y < LINES; ++y)
+        for (int x = 0; x < COLS; ++x)
+            if (y < top || y >= top + TextScreen::rows || x < left || x >= left + width)
+                putCode(terminal, y, x, ' ', 7, border & 7);
+    if (!terminal.reader) terminal.reader.emplace(screen.font);
+    for (int row = 1; row <= TextScreen::rows; ++row)
+        for (int column = 1; column <= width; ++column) {
+            if (graphics) {
+                // Until charts are drawn as pixels, the graphics screen shows as the text
+                // its cells read as.
+                auto code = terminal.reader->read(screen.graphics, row, column).value_or(' ');
+                putCode(terminal, top + row - 1, left + column - 1, code, 15, 0);
+            } else {
+                const Cell& cell = cellAt(screen.text, row, column);
+                putCode(terminal, top + row - 1, left + column - 1, cell.code, cell.foreground,
+                        cell.background);
+            }
+        }
+    if (screen.text.cursorVisible && !graphics) {
+        move(top + screen.text.cursorRow - 1, left + screen.text.cursorColumn - 1);
+        curs_set(1);
+    } else {
+        curs_set(0);
+    }
+    refresh();
+}
+
+std::optional<RawKey> keyOfCurses(int key) {
+    switch (key) {
+    case KEY_UP: return extendedKey(scan::up);
+    case KEY_DOWN: return extendedKey(scan::down);
+    case KEY_LEFT: return extendedKey(scan::left);
+    case KEY_RIGHT: return extendedKey(scan::right);
+    case KEY_HOME: return extendedKey(scan::home);
+    case KEY_END: return extendedKey(scan::end);
+    case KEY_PPAGE: return extendedKey(scan::pageUp);
+    case KEY_NPAGE: return extendedKey(scan::pageDown);
+    case KEY_DC: return extendedKey(scan::del);
+    case KEY_IC: return extendedKey(scan::ins);
+    case KEY_BTAB: return extendedKey(scan::shiftTab);
+    case KEY_BACKSPACE: return plainKey(8);
+    case KEY_ENTER: return plainKey(13);
+    default: break;
+    }
+    if (key >= KEY_F(1) && key <= KEY_F(10)) return extendedKey(scan::f1 + key - KEY_F(1));
+    // Keys the terminal's description names beyond the standard set.
+    if (const char* name = keyname(key)) {
+        std::string n = name;
+        if (n == "kHOM5") return extendedKey(scan::ctrlHome);
+        if (n == "kEND5") return extendedKey(scan::ctrlEnd);
+    }
+    return std::nullopt;
+}
+
+// What follows a lone Esc within a moment: an Alt combination, an escape sequence that
+// the terminal's description lacks, or nothing (the Esc key itself).
+std::optional<RawKey> afterEscape() {
+    std::string after;
+    timeout(50);
+    for (;;) {
+        wint_t ch;
+        int got = get_wch(&ch);
+        if (got != OK) break;
+        after += static_cast<char>(ch < 128 ? ch : '?');
+        if (!escapeSequenceIncomplete(after)) break;
+    }
+    nodelay(stdscr, TRUE);
+    if (after.empty()) return plainKey(27);
+    return keyOfEscapeSequence(after);
+}
+
+} // namespace
+
+bool startTerminal(TerminalFrontEnd& terminal) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+    std::setlocale(LC_ALL, "");
+    set_escdelay(50);
+    if (newterm(nullptr, stdout, stdin) == nullptr) return false;
+    terminalTaken = 1;
+    terminal.active = true;
+    std::atexit(restoreAtExit);
+    for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(signal, giveBackOnSignal);
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    curs_set(0);
+    if (has_colors()) {
+        start_color();
+        if (can_change_color() && COLORS >= firstExactColour + 16 && COLOR_PAIRS >= 129) {
+            terminal.colours = TerminalColours::exact;
+            for (int i = 0; i < 16; ++i) {
+                Rgb rgb = cgaRgb(i);
+                init_color(static_cast<short>(firstExactColour + i), static_cast<short>(rgb.r * 1000 / 255),
+                           static_cast<short>(rgb.g * 1000 / 255), static_cast<short>(rgb.b * 1000 / 255));
+            }
+        } else if (COLORS >= 256) {
+            terminal.colours = TerminalColours::palette256;
+        } else if (COLORS >= 16) {
+            terminal.colours = TerminalColours::sixteen;
+        }
+    }
+    terminal.needsRedraw = true;
+    return true;
+}
+
+void stopTerminal(TerminalFrontEnd& terminal) {
+    if (!terminal.active) return;
+    terminal.active = false;
+    restoreAtExit();
+}
+
+std::optional<RawKey> pollTerminal(TerminalFrontEnd& terminal, const Screen& screen) {
+    if (terminal.needsRedraw || terminal.shownVersion != screen.version) {
+        draw(terminal, screen);
+        terminal.shownVersion = screen.version;
+        terminal.needsRedraw = false;
+    }
+    wint_t ch;
+    int got = get_wch(&ch);
+    if (got == ERR) return std::nullopt;
+    if (got == KEY_CODE_YES) {
+        if (ch == KEY_RESIZE) {
+            terminal.needsRedraw = true;
+            return std::nullopt;
+        }
+        return keyOfCurses(static_cast<int>(ch));
+    }
+    if (ch == 27) return afterEscape();
+    return keyOfCharacter(static_cast<char32_t>(ch));
+}
+
+} // namespace valomire

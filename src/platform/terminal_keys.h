@@ -1,0 +1,20 @@
+// Turning what a terminal sends into PC keys, for the sequences that the terminal's own
+// description does not cover. Kept apart from the terminal front-end so it can be tried
+// without a terminal.
+#pragma once
+#include <optional>
+#include <string_view>
+
+#include "platform/keys.h"
+
+namespace valomire {
+
+// The key of an escape sequence, given the bytes after the Esc ("[A", "OP", "[1;5H").
+std::optional<RawKey> keyOfEscapeSequence(std::string_view afterEsc);
+// True when the bytes after Esc can still grow into a known kind of sequence.
+bool escapeSequenceIncomplete(std::string_view afterEsc);
+// The key for one typed character: Enter, Backspace and control keys as the PC gives them,
+// other characters as their CP437 code; nothing for a character the PC cannot type.
+std::optional<RawKey> keyOfCharacter(char32_t ch);
+
+} // namespace valomire

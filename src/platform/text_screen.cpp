@@ -1,0 +1,99 @@
+#include "platform/text_screen.h"
+
+#include "platform/failure.h"
+
+namespace valomire {
+
+namespace {
+
+void require(bool ok) {
+    if (!ok) throw Failure{failure::illegalFunctionCall};
+}
+
+bool onScreen(const TextScreen& screen, int row, int column) {
+    return row >= 1 && row <= TextScreen::rows && column >= 1 && column <= screen.width;
+}
+
+Cell blankCell(const TextScreen& screen, int background) {
+    return Cell{' ', static_cast<std::uint8_t>(screen.foreground),
+                static_cast<std::uint8_t>(background)};
+}
+
+void requireWindow(const TextScreen& screen, int top, int left, int bottom, int right) {
+    require(onScreen(screen, top, left) && onScreen(screen, bottom, right) && top <= bottom &&
+            left <= right);
+}
+
+} // namespace
+
+Cell& cellAt(TextScreen& screen, int row, int column) {
+    return screen.cells[(row - 1) * screen.width + (column - 1)];
+}
+
+const Cell& cellAt(const TextScreen& screen, int row, int column) {
+    return screen.cells[(row - 1) * screen.width + (column - 1)];
+}
+
+void setTextWidth(TextScreen& screen, int width) {
+    require(width == 40 || width == 80);
+    screen.width = width;
+    screen.cells.assign(TextScreen::rows * width, blankCell(screen, screen.background));
+    screen.cursorRow = screen.cursorColumn = 1;
+}
+
+void setTextColours(TextScreen& screen, int foreground, int background, int border) {
+    require(foreground >= 0 && foreground <= 15 && background >= 0 && background <= 7 &&
+            border >= 0 && border <= 15);
+    screen.foreground = foreground;
+    screen.background = background;
+    screen.border = border;
+}
+
+void clearText(TextScreen& screen) {
+    std::fill(screen.cells.begin(), screen.cells.end(), blankCell(screen, screen.background));
+    screen.cursorRow = screen.cursorColumn = 1;
+}
+
+void locate(TextScreen& screen, int row, int column) {
+    require(onScreen(screen, row, column));
+    screen.cursorRow = row;
+    screen.cursorColumn = column;
+}
+
+void writeText(TextScreen& screen, std::string_view text) {
+    for (char ch : text) {
+        if (screen.cursorColumn > screen.width) break;
+        putCell(screen, screen.cursorRow, screen.cursorColumn, static_cast<std::uint8_t>(ch),
+                screen.foreground, screen.background);
+        ++screen.cursorColumn;
+    }
+    if (screen.cursorColumn > screen.width) screen.cursorColumn = screen.width;
+}
+
+void putCell(TextScreen& screen, int row, int column, std::uint8_t code, int foreground,
+             int background) {
+    require(onScreen(screen, row, column));
+    cellAt(screen, row, column) = Cell{code, static_cast<std::uint8_t>(foreground & 15),
+                                       static_cast<std::uint8_t>(background & 7)};
+}
+
+void scrollUp(TextScreen& screen, int top, int left, int bottom, int right, int fillBackground) {
+    requireWindow(screen, top, left, bottom, right);
+    for (int row = top; row < bottom; ++row)
+        for (int column = left; column <= right; ++column)
+            cellAt(screen, row, column) = cellAt(screen, row + 1, column);
+    for (int column = left; column <= right; ++column)
+        cellAt(screen, bottom, column) = blankCell(screen, fillBackground & 7);
+}
+
+void scrollDown(TextScreen& screen, int top, int left, int bottom, int right,
+                int fillBackground) {
+    requireWindow(screen, top, left, bottom, right);
+    for (int row = bottom; row > top; --row)
+        for (int column = left; column <= right; ++column)
+            cellAt(screen, row, column) = cellAt(screen, row - 1, column);
+    for (int column = left; column <= right; ++column)
+        cellAt(screen, top, column) = blankCell(screen, fillBackground & 7);
+}
+
+} // namespace valomire

@@ -1,0 +1,66 @@
+#include "shell/config_file.h"
+
+#include "shell/console.h"
+#include "shell/failures.h"
+#include "shell/steps.h"
+
+namespace valomire {
+
+void loadSettings(Program& p) {
+    DosFileSystem& fs = p.platform.files;
+    DosFile file;
+    if (runStep(p, step::openConfigForReading, [&] { file = openForReading(fs, configFileName); }) !=
+        Continue::nextStep) {
+        recreateSettings(p);
+        return;
+    }
+    bool complete = false;
+    SettingsTable read = p.settings;
+    if (runStep(p, step::readConfig, [&] {
+            complete = readConfigFileText(readRest(fs, file), read);
+            closeFile(fs, file);
+        }) != Continue::nextStep ||
+        !complete) {
+        recreateSettings(p);
+        return;
+    }
+    p.settings = read;
+}
+
+void recreateSettings(Program& p) {
+    writeAtCursor(p.platform.screen, "Recreating Configuration File");
+    closeAllFiles(p);
+    p.settings = defaultSettings();
+    if (p.start.drive != "A:")
+        settingEntry(p.settings, SettingGroup::printerAndDisk, setting::diskDirectory).value =
+            p.start.drive;
+    saveSettings(p);
+}
+
+void leaveForStartDirectory(Program& p) {
+    DosFileSystem& fs = p.platform.files;
+    runStep(p, step::deleteLeftoverBeforeChdir,
+            [&] { deleteFile(fs, p.portfolioPathPrefix + "VALOMIRE.$$$"); });
+    try {
+        changeDirectory(fs, p.start.drive + p.start.directory);
+    } catch (const Failure&) {
+        // Where the start directory has gone, the program stays where it is.
+    }
+}
+
+void saveSettings(Program& p) {
+    DosFileSystem& fs = p.platform.files;
+    for (;;) {
+        leaveForStartDirectory(p);
+        // The settings hold passwords: the file is the owner's alone. It is written beside
+        // the old one and put in its place, so a save cut short loses nothing.
+        Continue then = runStep(p, step::saveConfig, [&] {
+            DosFile scratch = createFile(fs, "MKTUPD", true);
+            writeBytes(fs, scratch, configFileText(p.settings));
+            replaceWith(fs, scratch, configFileName);
+        });
+        if (then == Continue::nextStep) return;
+    }
+}
+
+} // namespace valomire

@@ -1,0 +1,46 @@
+// How the program talks to the user on the text screen: the one key reader, the menu
+// choice, the one-line entry field, the message line on row 25 and the "(Y/N)?" answer.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "shell/program.h"
+
+namespace valomire {
+
+// Which keys an entry field takes (after a-z are folded to A-Z).
+enum class CharClass {
+    PathChars = 0,   // A-Z, 0-9, ":" and "\"
+    SymbolChars = 1, // A-Z, 0-9, "-" and "."
+    DigitChars = 2,  // 0-9
+    NumberChars = 3, // ".", "/", 0-9 and blank
+};
+
+bool inCharClass(CharClass charClass, int code);
+
+// Waits for a key; keeps it in p.lastKey.
+KeyPress readKey(Program& p);
+// A menu digit 1 to 9; Esc gives 9; every other key is passed over.
+int menuChoice(Program& p);
+// The one-line entry: the prompt and ":" at (row, column), then the field of underscores.
+// Leaves the text in p.entryText and its length in p.entryLength; Esc leaves an empty
+// text and entryStatus 99.
+std::string fieldEditor(Program& p, int row, int column, std::string_view prompt,
+                        int maxLength, CharClass charClass);
+
+// "==" messageText "==" on row 25, a key, then the row cleared.
+void showMessageAndWait(Program& p);
+// "==" messageText "==" at the cursor, without waiting.
+void showMessageInline(Program& p);
+// "Press any key to continue" on row 25, a key, then the row cleared.
+void pressAnyKey(Program& p);
+
+enum class Answer { yes, no, escape };
+// The answer to a question ending in "(Y/N)?": Y or Enter is yes, N is no, Esc is
+// escape (each question says what Esc means); other keys are passed over.
+Answer yesNoAnswer(Program& p);
+
+// Text at a place of the screen in the current colours.
+void writeAt(Program& p, int row, int column, std::string_view text);
+
+} // namespace valomire

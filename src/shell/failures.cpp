@@ -1,0 +1,231 @@
+#include "shell/failures.h"
+
+#include <vector>
+
+#include "shell/console.h"
+#include "shell/number_text.h"
+#include "shell/steps.h"
+
+namespace valomire {
+
+namespace {
+
+// What a rule shows before the program goes on.
+enum class Say {
+    nothing,
+    generically,        // the generic text, shown the way the step's area does
+    withWait,           // the rule's text on the message line, waiting for a key
+    byArea,             // the rule's text, shown the way the step's area does
+    portfolioNotOnDisk, // "Portfolio file not on disk " and the portfolio's prefix, waiting
+    timeoutCheckModem,  // "Timeout", then "Check MODEM", at the cursor
+    overflow,           // "Overflow" at the cursor
+};
+
+// What a rule does besides its message.
+enum class Also { nothing, closeIndexFileFirst, closeAllFilesFirst, textMode80First, entryStatus99 };
+
+struct StepRange {
+    int first, last;
+};
+
+struct FailureRule {
+    int number;
+    std::vector<StepRange> steps;
+    std::vector<int> codes; // empty: any code
+    Say say;
+    std::string_view text;
+    Also also;
+    Continue then;
+};
+
+constexpr int anyLaterStep = 1 << 30;
+inline constexpr int indexChannel = 3;
+
+// The rules, tried in this order; the first whose step and code match is applied.
+const std::vector<FailureRule>& failureRules() {
+    using S = Say;
+    using A = Also;
+    using C = Continue;
+    static const std::vector<FailureRule> rules = {
+        {1, {{step::openConfigForReading, step::openConfigForReading}}, {}, S::nothing, "", A::nothing, C::recreateConfig},
+        {2, {{step::readConfig, step::readConfig}}, {}, S::nothing, "", A::nothing, C::recreateConfig},
+        {3, {{step::saveConfig, step::saveConfig}}, {}, S::generically, "", A::nothing, C::saveAgain},
+        {4, {{step::writeNewPortfolioIndex, step::writeNewPortfolioIndex}}, {}, S::generically, "", A::nothing, C::unableToCreate},
+        {5, {{step::deleteLeftoverBeforeChdir, step::deleteLeftoverBeforeChdir}}, {53}, S::nothing, "", A::nothing, C::nextStep},
+        {5, {{step::deleteLeftoverBeforeChdir, step::deleteLeftoverBeforeChdir}}, {71}, S::generically, "", A::nothing, C::sameStep},
+        {5, {{step::deleteLeftoverBeforeChdir, step::deleteLeftoverBeforeChdir}}, {}, S::generically, "", A::nothing, C::portfolioPrompt},
+        {6, {{step::openPortfolioIndex, step::openPortfolioIndex}}, {53}, S::portfolioNotOnDisk, "", A::closeIndexFileFirst, C::portfolioChoice},
+        {6, {{step::openPortfolioIndex, step::openPortfolioIndex}}, {}, S::generically, "", A::closeIndexFileFirst, C::portfolioChoice},
+        {7, {{step::readPortfolioIndex, step::readPortfolioIndex}}, {}, S::withWait, "Portfolio error, please reorganize", A::nothing, C::utilityMenu},
+        {8, {{step::textScreenReset, step::textScreenReset}}, {}, S::withWait, "Missing CGA graphics or equivalent", A::textMode80First, C::exitProgram},
+        {9, {{step::readSerialInTerminal, step::readSerialInTerminal}}, {}, S::nothing, "", A::nothing, C::nextStep},
+        {10, {{step::testCaptureExists, step::testCaptureExists}}, {53}, S::nothing, "", A::nothing, C::openCaptureForWriting},
+        {10, {{step::testCaptureExists, step::testCaptureExists}}, {}, S::generically, "", A::nothing, C::capturePrompt},
+        {11, {{step::openCaptureForWriting, step::openCaptureForWriting}}, {}, S::generically, "", A::nothing, C::capturePrompt},
+        {12, {{step::openSerialPort, step::openSerialPort}}, {}, S::withWait, "Invalid communications parameters.", A::closeAllFilesFirst, C::modemParameters},
+        {13, {{step::readModem, step::readModem}}, {}, S::nothing, "", A::nothing, C::sameStep},
+        {14, {{step::dial, step::dial}}, {}, S::nothing, "", A::nothing, C::sameStep},
+        {15, {{step::awaitCarrier, step::awaitCarrier}}, {}, S::nothing, "", A::nothing, C::sameStep},
+        {16, {{step::openDownloadCapture, step::openDownloadCapture}}, {}, S::generically, "", A::nothing, C::sameStep},
+        {17, {{step::openDownloadedCapture, step::openDownloadedCapture}}, {}, S::generically, "", A::nothing, C::downloadedNamePrompt},
+        {18, {{step::deleteDownloadedCapture, step::deleteDownloadedCapture}}, {53}, S::nothing, "", A::nothing, C::nextStep},
+        {18, {{step::deleteDownloadedCapture, step::deleteDownloadedCapture}}, {}, S::generically, "", A::nothing, C::deletionQuestion},
+        {19, {{step::openStockForListing, step::openStockForListing}}, {53}, S::generically, "", A::entryStatus99, C::nextStep},
+        {19, {{step::openStockForListing, step::openStockForListing}}, {}, S::generically, "", A::nothing, C::quoteMenu},
+        {20, {{step::replaceAfterDelete, step::replaceAfterDelete}}, {}, S::generically, "", A::nothing, C::sameStep},
+        {21, {{step::rewriteIndexFirst, step::rewriteIndexLast}}, {53}, S::nothing, "", A::nothing, C::nextStep},
+        {21, {{step::rewriteIndexFirst, step::rewriteIndexLast}}, {}, S::generically, "", A::nothing, C::rewriteStart},
+        {22, {{step::openStockFirst, step::openStockLast}, {step::openCaptureInReader, step::openCaptureInReader}}, {}, S::generically, "", A::nothing, C::quoteMenu},
+        {23, {{step::replaceAfterSort, step::replaceAfterSort}}, {}, S::generically, "", A::nothing, C::sameStep},
+        {24, {{step::readCaptureFirstReader, step::readCaptureFirstReader}}, {62}, S::nothing, "", A::nothing, C::endOfCapture},
+        {24, {{step::readCaptureFirstReader, step::readCaptureFirstReader}}, {}, S::generically, "", A::nothing, C::quoteMenu},
+        {25, {{step::readCaptureSecondReader, step::readCaptureSecondReader}}, {62}, S::nothing, "", A::nothing, C::endOfCaptureClosing},
+        {25, {{step::readCaptureSecondReader, step::readCaptureSecondReader}}, {}, S::generically, "", A::nothing, C::quoteMenu},
+        {26, {{step::readCaptureThirdReader, step::readCaptureThirdReader}}, {62}, S::nothing, "", A::nothing, C::endOfCapture},
+        {26, {{step::readCaptureThirdReader, step::readCaptureThirdReader}}, {}, S::generically, "", A::nothing, C::quoteMenu},
+        {27, {{step::deleteAutorun, step::deleteAutorun}}, {53}, S::nothing, "", A::nothing, C::chartMenu},
+        {27, {{step::deleteAutorun, step::deleteAutorun}}, {}, S::generically, "", A::nothing, C::sameStep},
+        {28, {{step::openAutorunForLearn, step::openAutorunForLearn}}, {}, S::generically, "", A::nothing, C::closeAutorun},
+        {29, {{step::openAutorunForRun, step::openAutorunForRun}}, {53}, S::byArea, "Autorun file not setup", A::nothing, C::chartMenu},
+        {29, {{step::openAutorunForRun, step::openAutorunForRun}}, {}, S::generically, "", A::nothing, C::chartMenu},
+        {30, {{step::openChartStock, step::openChartStock}}, {}, S::generically, "", A::nothing, C::chartMenu},
+        {31, {{step::readAutorunLine, step::readAutorunLine}}, {62}, S::nothing, "", A::nothing, C::endOfAutorun},
+        {31, {{step::readAutorunLine, step::readAutorunLine}}, {}, S::generically, "", A::nothing, C::chartMenu},
+        {32, {{step::openStockForUtility, step::openStockForUtility}}, {53}, S::generically, "", A::entryStatus99, C::nextStep},
+        {32, {{step::openStockForUtility, step::openStockForUtility}}, {}, S::generically, "", A::nothing, C::utilityMenu},
+        {33, {{step::createExport, step::createExport}}, {}, S::generically, "", A::nothing, C::utilityMenu},
+        {34, {{step::renameTicker, step::renameTicker}}, {}, S::generically, "", A::nothing, C::tickerChangeStart},
+        {35, {{step::replaceAfterSplit, step::replaceAfterSplit}}, {}, S::generically, "", A::nothing, C::sameStep},
+        {36, {{step::deleteLeftoverBeforeListing, step::deleteLeftoverBeforeListing}}, {53}, S::nothing, "", A::nothing, C::nextStep},
+        {36, {{step::deleteLeftoverBeforeListing, step::deleteLeftoverBeforeListing}}, {}, S::generically, "", A::nothing, C::sameStep},
+        {37, {{step::communicationsFirst, step::communicationsLast}}, {24}, S::timeoutCheckModem, "", A::nothing, C::terminalLoop},
+        {37, {{step::communicationsFirst, step::communicationsLast}}, {69}, S::overflow, "", A::nothing, C::terminalLoop},
+        {37, {{step::communicationsFirst, step::communicationsLast}}, {68}, S::withWait, "Serial port required.", A::nothing, C::mainMenu},
+        {37, {{step::communicationsFirst, step::communicationsLast}}, {57}, S::generically, "", A::nothing, C::terminalLoop},
+        {37, {{step::communicationsFirst, step::communicationsLast}}, {}, S::generically, "", A::nothing, C::communicationsMenu},
+        {38, {{0, anyLaterStep}}, {24, 25, 27}, S::withWait, "Check printer", A::nothing, C::mainMenu},
+        {38, {{0, anyLaterStep}}, {}, S::generically, "", A::nothing, C::byArea},
+    };
+    return rules;
+}
+
+bool matches(const FailureRule& rule, int stepNumber, int code) {
+    bool stepMatches = false;
+    for (const StepRange& range : rule.steps)
+        stepMatches = stepMatches || (stepNumber >= range.first && stepNumber <= range.last);
+    if (!stepMatches) return false;
+    if (rule.codes.empty()) return true;
+    for (int c : rule.codes)
+        if (c == code) return true;
+    return false;
+}
+
+bool communicationsStep(int stepNumber) {
+    return stepNumber >= step::communicationsFirst && stepNumber <= step::communicationsLast;
+}
+
+// The message in messageText, shown the way the step's area shows messages.
+void showByArea(Program& p) {
+    if (communicationsStep(p.stepNumber)) {
+        showMessageInline(p);
+    } else {
+        showMessageAndWait(p);
+        closeAllFiles(p);
+    }
+}
+
+void say(Program& p, const FailureRule& rule) {
+    switch (rule.say) {
+    case Say::nothing: break;
+    case Say::generically: showGenerically(p); break;
+    case Say::withWait:
+        p.messageText = rule.text;
+        showMessageAndWait(p);
+        break;
+    case Say::byArea:
+        p.messageText = rule.text;
+        showByArea(p);
+        break;
+    case Say::portfolioNotOnDisk:
+        p.messageText = "Portfolio file not on disk " + p.portfolioPathPrefix;
+        showMessageAndWait(p);
+        break;
+    case Say::timeoutCheckModem:
+        p.messageText = "Timeout";
+        showMessageInline(p);
+        p.messageText = "Check MODEM";
+        showMessageInline(p);
+        break;
+    case Say::overflow:
+        p.messageText = "Overflow";
+        showMessageInline(p);
+        break;
+    }
+}
+
+Destination areaMenu(int stepNumber) {
+    if (stepNumber < step::quotesFirst) return Destination::mainMenu;
+    if (stepNumber < step::chartingFirst) return Destination::quoteMaintenance;
+    if (stepNumber < step::utilitiesFirst) return Destination::charting;
+    return Destination::utilityMenu;
+}
+
+void goOn(Continue then, int stepNumber) {
+    switch (then) {
+    case Continue::portfolioPrompt: throw GoTo{Destination::portfolioPrompt};
+    case Continue::mainMenu: throw GoTo{Destination::mainMenu};
+    case Continue::quoteMenu: throw GoTo{Destination::quoteMaintenance};
+    case Continue::chartMenu: throw GoTo{Destination::charting};
+    case Continue::utilityMenu: throw GoTo{Destination::utilityMenu};
+    case Continue::communicationsMenu: throw GoTo{Destination::communications};
+    case Continue::modemParameters: throw GoTo{Destination::modemParameters};
+    case Continue::exitProgram: throw GoTo{Destination::exitProgram};
+    case Continue::byArea: throw GoTo{areaMenu(stepNumber)};
+    default: return;
+    }
+}
+
+} // namespace
+
+std::string genericMessage(int code, int stepNumber) {
+    switch (code) {
+    case 52:
+    case 64: return "Not a valid file name";
+    case 61: return "Disk is full";
+    case 67: return "Too many files";
+    case 53: return "File not found";
+    case 57: return "Device I/O Error";
+    case 58: return "File already exists";
+    case 70: return "Disk is write protected";
+    case 71: return "Check disk drive";
+    case 72: return "Disk media error";
+    default:
+        return "Error" + signedNumberText(static_cast<float>(code)) + " at line" +
+               signedNumberText(static_cast<float>(stepNumber));
+    }
+}
+
+void showGenerically(Program& p) {
+    p.messageText = genericMessage(p.failureCode, p.stepNumber);
+    showByArea(p);
+}
+
+Continue handleFailure(Program& p, const Failure& failure) {
+    p.failureCode = failure.code;
+    for (const FailureRule& rule : failureRules()) {
+        if (!matches(rule, p.stepNumber, failure.code)) continue;
+        if (rule.also == Also::closeIndexFileFirst) abandonFile(p.channels[indexChannel]);
+        if (rule.also == Also::closeAllFilesFirst) closeAllFiles(p);
+        if (rule.also == Also::textMode80First) {
+            showText(p.platform.screen, 80);
+            clearScreen(p.platform.screen);
+        }
+        say(p, rule);
+        if (rule.also == Also::entryStatus99) p.entryStatus = 99;
+        goOn(rule.then, p.stepNumber);
+        return rule.then;
+    }
+    return Continue::byArea; // not reached: rule 38 takes every step
+}
+
+} // namespace valomire

@@ -1,0 +1,127 @@
+#include "shell/startup.h"
+
+#include "charts/printing.h"
+#include "shell/config_file.h"
+#include "shell/console.h"
+#include "shell/failures.h"
+#include "shell/main_menu.h"
+#include "shell/number_text.h"
+#include "shell/steps.h"
+
+namespace valomire {
+
+void closeAllFiles(Program& p) {
+    for (DosFile& file : p.channels) abandonFile(file);
+}
+
+void textScreenReset(Program& p) {
+    closeAllFiles(p);
+    Screen& screen = p.platform.screen;
+    runStep(p, step::textScreenReset, [&] {
+        showText(screen, 40);
+        setTextColours(screen.text, p.colours.foreground, p.colours.background,
+                       p.colours.background);
+        clearScreen(screen);
+        setCursorVisible(screen, false);
+    });
+}
+
+void applyAllSettings(Program& p) {
+    auto colour = [&](int entry) {
+        return static_cast<int>(roundHalfEven(
+            valueOf(settingValue(p.settings, SettingGroup::screenColours, entry))));
+    };
+    p.colours = ScreenColours{colour(setting::foreground), colour(setting::background),
+                              colour(setting::highlight), colour(setting::palette),
+                              colour(setting::paletteIntensity)};
+    Screen& screen = p.platform.screen;
+    // The intensity setting is the intensity bit (16) of the colour adapter's register.
+    showGraphics(screen, p.colours.palette, (p.colours.paletteIntensity & 16) != 0);
+    for (int swatch = 0; swatch < 2; ++swatch) {
+        fillBox(screen.graphics, 0, 0, 39, 6, swatch + 1);
+        p.legendSwatch[swatch] = copyBlock(screen.graphics, 0, 0, 39, 6);
+    }
+    applyLineAndPrinterSettings(p);
+}
+
+void applyLineAndPrinterSettings(Program& p) {
+    p.serialLineSpec = serialLineSpec(p.settings);
+    applyPrinterChoice(p);
+    textScreenReset(p);
+}
+
+Destination startUp(Program& p) {
+    p.stepNumber = step::startUp;
+    p.colours.foreground = 7;
+    p.colours.background = 1;
+    textScreenReset(p);
+    if (p.platform.os.majorVersion == 0) {
+        p.messageText = "Must use DOS 2.00 or above";
+        showMessageAndWait(p);
+        return Destination::exitProgram;
+    }
+    const DosFileSystem& fs = p.platform.files;
+    p.start.drive = std::string(1, fs.currentDrive) + ":";
+    p.start.directory = "\\" + currentDirectoryText(fs, fs.currentDrive);
+    p.portfolioPathPrefix =
+        p.start.drive + p.start.directory + (p.start.directory == "\\" ? "" : "\\");
+    loadSettings(p);
+    p.stepNumber = step::startUp;
+    applyAllSettings(p);
+    return Destination::mainMenu;
+}
+
+void exitProgram(Program& p) {
+    p.stepNumber = step::exitProgram;
+    leaveForStartDirectory(p);
+    showText(p.platform.screen, 80);
+    clearScreen(p.platform.screen);
+}
+
+namespace {
+
+// The areas whose menus are still to come return to the main menu.
+Destination run(Program& p, Destination where) {
+    switch (where) {
+    case Destination::mainMenu: return mainMenu(p);
+    default: return Destination::mainMenu;
+    }
+}
+
+// Runs one stretch of the program. A failure that the stretch did not deal with itself
+// goes to the general rule of its area, which names the menu to go on at.
+template <class Stretch>
+Destination guarded(Program& p, Stretch&& stretch) {
+    try {
+        try {
+            return stretch();
+        } catch (const Failure& failure) {
+            handleFailure(p, failure);
+            return Destination::mainMenu;
+        }
+    } catch (const GoTo& goTo) {
+        return goTo.to;
+    }
+}
+
+} // namespace
+
+int runValomire(Platform& platform) {
+    Program p(platform);
+    Destination where = guarded(p, [&] { return startUp(p); });
+    for (;;) {
+        if (where != Destination::exitProgram) {
+            where = guarded(p, [&] { return run(p, where); });
+            continue;
+        }
+        bool ended = false;
+        where = guarded(p, [&] {
+            exitProgram(p);
+            ended = true;
+            return Destination::exitProgram;
+        });
+        if (ended) return 0;
+    }
+}
+
+} // namespace valomire

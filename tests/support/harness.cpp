@@ -1,0 +1,142 @@
+#include "support/harness.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/snapshot.h"
+
+namespace valomire::testing {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "valomire-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+const Font& testFont() {
+    static const Font font = [] {
+        std::string problem;
+        auto loaded = loadPsfFont(defaultFontPath, problem);
+        if (!loaded) throw std::runtime_error(problem);
+        return *loaded;
+    }();
+    return font;
+}
+
+Platform headlessPlatform(const std::string& script, const std::filesystem::path& driveC) {
+    Platform platform;
+    platform.screen.font = testFont();
+    std::string problem;
+    auto items = parseKeyScript(script, problem);
+    if (!items) throw std::runtime_error(problem);
+    HeadlessFrontEnd headless;
+    headless.script = *items;
+    headless.snapDirectory = driveC / "snaps";
+    std::filesystem::create_directories(headless.snapDirectory);
+    platform.frontEnd = std::move(headless);
+    platform.clock.instant = true;
+    mapDrive(platform.files, 'C', driveC);
+    return platform;
+}
+
+std::string screenRow(const Screen& screen, int row) {
+    GlyphReader reader(screen.font);
+    std::istringstream lines(screenText(screen, reader));
+    std::string line;
+    for (int i = 0; i < row; ++i) std::getline(lines, line);
+    return line;
+}
+
+std::string ProgramRun::snap(const std::string& name) const { return readFile(snaps / (name + ".txt")); }
+
+std::vector<std::string> ProgramRun::snapRows(const std::string& name) const {
+    std::vector<std::string> rows;
+    std::istringstream lines(snap(name));
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    return rows;
+}
+
+ProgramRun runProgram(const std::filesystem::path& directory, const std::string& keys,
+               const std::vector<std::string>& options) {
+    ProgramRun run;
+    run.snaps = directory / "snaps";
+    std::vector<std::string> args = {VALOMIRE_BINARY, "--display", "headless", "--keys", keys,
+                                      "--snap-dir", run.snaps.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(directory.c_str()) != 0) _exit(127);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+std::string defaultConfigFile(const std::string& diskDirectory) {
+    const std::vector<std::string> lines = {
+        R"("INITVALMIR")",
+        R"("Baud Rate","4","300")",
+        R"("Communication Port","1","1")",
+        R"("Modem Initialize","18","")",
+        R"("Dial Command","18","ATDT")",
+        R"("Carrier Prompt","18","CONNECT")",
+        R"("Current Printer","1","1")",
+        R"("","20",")" + diskDirectory + "\"",
+        R"("1","2","3")",
+        R"("1","2","3")",
+        R"("1","2","3")",
+        R"("Foreground","2","7")",
+        R"("Background","1","1")",
+        R"("High Light","2","15")",
+        R"("Palette","1","0")",
+        R"("Palette Intensity","2","0")",
+        R"("Telephone","18","")",
+        R"("Network","1","2")",
+        R"("Password","18","")",
+        R"("1","2","3")",
+        R"("1","2","3")",
+        R"("Telephone","18","")",
+        R"("Network","1","0")",
+        R"("User ID","18","")",
+        R"("Password","18","")",
+        R"("1","2","3")",
+        R"("Telephone","18","")",
+        R"("Network","1","2")",
+        R"("Password","18","")",
+        R"("1","2","3")",
+        R"("1","2","3")",
+        R"("INITVALMIR")",
+    };
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+
+} // namespace valomire::testing

@@ -1,0 +1,50 @@
+// Test support: temporary directories, the program's own platform driven by a key script
+// in this process, and the real program run as a child process.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "shell/program.h"
+
+namespace valomire::testing {
+
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::filesystem::path path;
+    std::filesystem::path operator/(const std::string& name) const { return path / name; }
+};
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& content);
+
+// The system's console font, loaded once.
+const Font& testFont();
+
+// A platform with the headless front-end fed by the script, drive C: mapped to the
+// directory and an instant clock; snapshots go to the directory's "snaps".
+Platform headlessPlatform(const std::string& script, const std::filesystem::path& driveC);
+
+// One row of the text screen (1-25) as UTF-8.
+std::string screenRow(const Screen& screen, int row);
+
+struct ProgramRun {
+    int status = -1;
+    std::filesystem::path snaps;
+    std::string snap(const std::string& name) const; // NAME.txt
+    std::vector<std::string> snapRows(const std::string& name) const;
+};
+
+// Runs the real program headless in the directory with the script and extra options.
+ProgramRun runProgram(const std::filesystem::path& directory, const std::string& keys,
+               const std::vector<std::string>& options = {});
+
+// The 32 lines of a freshly recreated "CONFIG.FIL" with the given Disk/Directory, written
+// out here line by line as the file must hold them.
+std::string defaultConfigFile(const std::string& diskDirectory);
+
+} // namespace valomire::testing
