@@ -21,7 +21,8 @@ static void readingTheGraphicsScreenAsText(benchmark::State& state) {
     Screen screen;
     screen.font = loadPsfFont(defaultFontPath, problem).value_or(Font{});
     showGraphics(screen, 0, false);
-    for (int row = 1; row <= 25; ++row) writeAt(screen, row, 1, "Chart of IBM from 870102 to 880315");
+    for (int row = 1; row <= 25; ++row)
+        writeAt(screen, row, 1, "Chart of IBM from 870102 to 880315");
     GlyphReader reader(screen.font);
     for (auto _ : state) benchmark::DoNotOptimize(screenRows(screen, reader));
 }

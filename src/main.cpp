@@ -1,10 +1,10 @@
 // Host options, the platform built from them, and the program run on it.
 #include <cctype>
 #include <cstring>
-#include <map>
-#include <optional>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,11 +41,17 @@ struct HostOptions {
 }
 
 std::optional<FileOp> fileOpNamed(const std::string& name) {
-    static const std::map<std::string, FileOp> ops = {
-        {"open", FileOp::open},     {"create", FileOp::create}, {"append", FileOp::append},
-        {"read", FileOp::read},     {"write", FileOp::write},   {"close", FileOp::close},
-        {"delete", FileOp::remove}, {"rename", FileOp::rename}, {"mkdir", FileOp::makeDirectory},
-        {"chdir", FileOp::changeDirectory}, {"list", FileOp::list}};
+    static const std::map<std::string, FileOp> ops = {{"open", FileOp::open},
+                                                      {"create", FileOp::create},
+                                                      {"append", FileOp::append},
+                                                      {"read", FileOp::read},
+                                                      {"write", FileOp::write},
+                                                      {"close", FileOp::close},
+                                                      {"delete", FileOp::remove},
+                                                      {"rename", FileOp::rename},
+                                                      {"mkdir", FileOp::makeDirectory},
+                                                      {"chdir", FileOp::changeDirectory},
+                                                      {"list", FileOp::list}};
     auto it = ops.find(name);
     if (it == ops.end()) return std::nullopt;
     return it->second;
@@ -84,22 +90,32 @@ HostOptions parseOptions(int argc, char** argv) {
         }
         if (i + 1 >= argc) refuse(option + " needs a value");
         std::string value = argv[++i];
-        if (option == "--display") options.display = value;
-        else if (option == "--keys") options.keys = value;
-        else if (option == "--keys-file") options.keys = fileContent(value);
-        else if (option == "--snap-dir") options.snapDirectory = value;
-        else if (option == "--start") options.start = value;
-        else if (option == "--clock") options.clock = value;
-        else if (option == "--font") options.font = value;
-        else if (option == "--fail") options.faults.push_back(faultNamed(value));
+        if (option == "--display")
+            options.display = value;
+        else if (option == "--keys")
+            options.keys = value;
+        else if (option == "--keys-file")
+            options.keys = fileContent(value);
+        else if (option == "--snap-dir")
+            options.snapDirectory = value;
+        else if (option == "--start")
+            options.start = value;
+        else if (option == "--clock")
+            options.clock = value;
+        else if (option == "--font")
+            options.font = value;
+        else if (option == "--fail")
+            options.faults.push_back(faultNamed(value));
         else if (option == "--drive") {
-            if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0])))
+            if (value.size() < 3 || value[1] != '=' ||
+                !std::isalpha(static_cast<unsigned char>(value[0])))
                 refuse("--drive takes L=DIR, for example B=/home/me/stocks");
             options.drives.emplace_back(static_cast<char>(std::toupper(value[0])), value.substr(2));
         } else if (option == "--com1" || option == "--com2" || option == "--phonebook" ||
                    option == "--print-dir")
             options.later[option] = value;
-        else refuse("unknown option " + option);
+        else
+            refuse("unknown option " + option);
     }
     if (options.display != "terminal" && options.display != "headless")
         refuse("--display is terminal or headless");

@@ -42,8 +42,12 @@ int failureCodeForErrno(int err) {
 
 namespace {
 
-[[noreturn]] void fail(int code) { throw Failure{code}; }
-[[noreturn]] void failWithErrno() { fail(failureCodeForErrno(errno)); }
+[[noreturn]] void fail(int code) {
+    throw Failure{code};
+}
+[[noreturn]] void failWithErrno() {
+    fail(failureCodeForErrno(errno));
+}
 
 void count(DosFileSystem& fs, FileOp op) {
     int n = ++fs.calls[op];
@@ -61,7 +65,8 @@ bool allowedInName(unsigned char ch) {
 // empty when it is no valid short name.
 std::string shortName(std::string_view component) {
     std::string upper;
-    for (char ch : component) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (char ch : component)
+        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     auto dot = upper.find('.');
     std::string base = upper.substr(0, dot);
     std::string extension = dot == std::string::npos ? "" : upper.substr(dot + 1);

@@ -14,8 +14,19 @@
 
 namespace valomire {
 
-enum class FileOp { open, create, append, read, write, close, remove, rename, makeDirectory,
-                    changeDirectory, list };
+enum class FileOp {
+    open,
+    create,
+    append,
+    read,
+    write,
+    close,
+    remove,
+    rename,
+    makeDirectory,
+    changeDirectory,
+    list
+};
 
 // A planned failure, for tests: the nth call of one kind of operation fails with a code.
 struct FaultPlan {
@@ -26,7 +37,7 @@ struct FaultPlan {
 
 struct DosFileSystem {
     std::map<char, std::filesystem::path> drives; // 'A'..'Z' -> host directory
-    std::map<char, std::string> currentDirectory;  // "\" or "\DATA\OLD" per drive
+    std::map<char, std::string> currentDirectory; // "\" or "\DATA\OLD" per drive
     char currentDrive = 'C';
     std::vector<FaultPlan> faults;
     std::map<FileOp, int> calls;

@@ -24,8 +24,8 @@ std::optional<Layout> psfLayout(const std::string& bytes, std::string& problem) 
     }
     if (bytes.size() >= 32 && le32(bytes, 0) == 0x864ab572) {
         std::size_t width = le32(bytes, 28), height = le32(bytes, 24);
-        return Layout{le32(bytes, 8), le32(bytes, 16), le32(bytes, 20), (width + 7) / 8, height,
-                      width};
+        return Layout{le32(bytes, 8),  le32(bytes, 16), le32(bytes, 20),
+                      (width + 7) / 8, height,          width};
     }
     problem = "not a PSF font";
     return std::nullopt;

@@ -10,10 +10,22 @@ namespace valomire {
 
 Rgb cgaRgb(int colour) {
     static constexpr std::array<Rgb, 16> colours = {{
-        {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-        {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-        {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-        {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+        {0x00, 0x00, 0x00},
+        {0x00, 0x00, 0xAA},
+        {0x00, 0xAA, 0x00},
+        {0x00, 0xAA, 0xAA},
+        {0xAA, 0x00, 0x00},
+        {0xAA, 0x00, 0xAA},
+        {0xAA, 0x55, 0x00},
+        {0xAA, 0xAA, 0xAA},
+        {0x55, 0x55, 0x55},
+        {0x55, 0x55, 0xFF},
+        {0x55, 0xFF, 0x55},
+        {0x55, 0xFF, 0xFF},
+        {0xFF, 0x55, 0x55},
+        {0xFF, 0x55, 0xFF},
+        {0xFF, 0xFF, 0x55},
+        {0xFF, 0xFF, 0xFF},
     }};
     return colours[static_cast<std::size_t>(colour & 15)];
 }
@@ -26,11 +38,15 @@ int shownColour(const Graphics& screen, int pixelColour) {
     return screen.highIntensity ? colour + 8 : colour;
 }
 
-void clearGraphics(Graphics& screen) { std::fill(screen.pixels.begin(), screen.pixels.end(), 0); }
+void clearGraphics(Graphics& screen) {
+    std::fill(screen.pixels.begin(), screen.pixels.end(), 0);
+}
 
 namespace {
 
-bool inside(int x, int y) { return x >= 0 && x < Graphics::width && y >= 0 && y < Graphics::height; }
+bool inside(int x, int y) {
+    return x >= 0 && x < Graphics::width && y >= 0 && y < Graphics::height;
+}
 
 void requireInside(int x, int y) {
     if (!inside(x, y)) throw Failure{failure::illegalFunctionCall};
@@ -43,7 +59,8 @@ int pixelAt(const Graphics& screen, int x, int y) {
 }
 
 void setPixel(Graphics& screen, int x, int y, int colour) {
-    if (inside(x, y)) screen.pixels[y * Graphics::width + x] = static_cast<std::uint8_t>(colour & 3);
+    if (inside(x, y))
+        screen.pixels[y * Graphics::width + x] = static_cast<std::uint8_t>(colour & 3);
 }
 
 void drawLine(Graphics& screen, int x1, int y1, int x2, int y2, int colour) {
@@ -125,18 +142,21 @@ GlyphReader::GlyphReader(const Font& font) {
         std::uint64_t key = pictureKey(font.glyphs[code]);
         auto it = std::find_if(byPicture.begin(), byPicture.end(),
                                [&](const auto& e) { return e.first == key; });
-        if (it != byPicture.end()) it->second = static_cast<std::uint8_t>(code);
-        else byPicture.emplace_back(key, static_cast<std::uint8_t>(code));
+        if (it != byPicture.end())
+            it->second = static_cast<std::uint8_t>(code);
+        else
+            byPicture.emplace_back(key, static_cast<std::uint8_t>(code));
     }
     auto blank = std::find_if(byPicture.begin(), byPicture.end(),
                               [](const auto& e) { return e.first == 0; });
-    if (blank != byPicture.end()) blank->second = ' ';
-    else byPicture.emplace_back(0, ' ');
+    if (blank != byPicture.end())
+        blank->second = ' ';
+    else
+        byPicture.emplace_back(0, ' ');
     std::sort(byPicture.begin(), byPicture.end());
 }
 
-std::optional<std::uint8_t> GlyphReader::read(const Graphics& screen, int row,
-                                              int column) const {
+std::optional<std::uint8_t> GlyphReader::read(const Graphics& screen, int row, int column) const {
     Glyph picture{};
     int left = (column - 1) * 8, top = (row - 1) * 8;
     for (int y = 0; y < 8; ++y)

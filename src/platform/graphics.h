@@ -24,9 +24,9 @@ struct Graphics {
     static constexpr int width = 320;
     static constexpr int height = 200;
     std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(width * height, 0);
-    int palette = 0;          // 0 green/red/brown, 1 cyan/magenta/light grey
+    int palette = 0; // 0 green/red/brown, 1 cyan/magenta/light grey
     bool highIntensity = false;
-    int background = 0;       // colour number shown for pixel colour 0
+    int background = 0; // colour number shown for pixel colour 0
 };
 
 // The colour number (0-15) that pixel colour 0-3 shows as.

@@ -11,7 +11,9 @@ struct RawKey {
     bool operator==(const RawKey&) const = default;
 };
 
-inline RawKey plainKey(unsigned char code) { return RawKey{std::string(1, static_cast<char>(code))}; }
+inline RawKey plainKey(unsigned char code) {
+    return RawKey{std::string(1, static_cast<char>(code))};
+}
 inline RawKey extendedKey(int scanCode) {
     return RawKey{std::string{'\0', static_cast<char>(scanCode)}};
 }

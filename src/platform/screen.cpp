@@ -51,8 +51,10 @@ void setCursorVisible(Screen& screen, bool visible) {
 }
 
 void clearScreen(Screen& screen) {
-    if (screen.mode == ScreenMode::text) clearText(screen.text);
-    else clearGraphics(screen.graphics), screen.text.cursorRow = screen.text.cursorColumn = 1;
+    if (screen.mode == ScreenMode::text)
+        clearText(screen.text);
+    else
+        clearGraphics(screen.graphics), screen.text.cursorRow = screen.text.cursorColumn = 1;
     ++screen.version;
 }
 

@@ -59,8 +59,8 @@ std::string screenAttributes(const Screen& screen, const GlyphReader& reader) {
             } else if (reader.read(screen.graphics, row, column).value_or(' ') != ' ') {
                 // A glyph on the graphics screen: its colour, over colour 0.
                 for (int y = 0; y < 64 && attribute == 0; ++y)
-                    attribute = pixelAt(screen.graphics, (column - 1) * 8 + y % 8,
-                                        (row - 1) * 8 + y / 8);
+                    attribute =
+                        pixelAt(screen.graphics, (column - 1) * 8 + y % 8, (row - 1) * 8 + y / 8);
             }
             std::snprintf(hex, sizeof hex, "%02x", attribute);
             text += hex;

@@ -53,7 +53,8 @@ short nearest256(Rgb want) {
         } else {
             r = g = b = 8 + 10 * (i - 232);
         }
-        if (int d = distance(r, g, b); d < bestDistance) best = static_cast<short>(i), bestDistance = d;
+        if (int d = distance(r, g, b); d < bestDistance)
+            best = static_cast<short>(i), bestDistance = d;
     }
     return best;
 }
@@ -209,8 +210,10 @@ bool startTerminal(TerminalFrontEnd& terminal) {
             terminal.colours = TerminalColours::exact;
             for (int i = 0; i < 16; ++i) {
                 Rgb rgb = cgaRgb(i);
-                init_color(static_cast<short>(firstExactColour + i), static_cast<short>(rgb.r * 1000 / 255),
-                           static_cast<short>(rgb.g * 1000 / 255), static_cast<short>(rgb.b * 1000 / 255));
+                init_color(static_cast<short>(firstExactColour + i),
+                           static_cast<short>(rgb.r * 1000 / 255),
+                           static_cast<short>(rgb.g * 1000 / 255),
+                           static_cast<short>(rgb.b * 1000 / 255));
             }
         } else if (COLORS >= 256) {
             terminal.colours = TerminalColours::palette256;

@@ -86,8 +86,7 @@ void scrollUp(TextScreen& screen, int top, int left, int bottom, int right, int 
         cellAt(screen, bottom, column) = blankCell(screen, fillBackground & 7);
 }
 
-void scrollDown(TextScreen& screen, int top, int left, int bottom, int right,
-                int fillBackground) {
+void scrollDown(TextScreen& screen, int top, int left, int bottom, int right, int fillBackground) {
     requireWindow(screen, top, left, bottom, right);
     for (int row = bottom; row > top; --row)
         for (int column = left; column <= right; ++column)

@@ -9,17 +9,18 @@ namespace valomire {
 void loadSettings(Program& p) {
     DosFileSystem& fs = p.platform.files;
     DosFile file;
-    if (runStep(p, step::openConfigForReading, [&] { file = openForReading(fs, configFileName); }) !=
-        Continue::nextStep) {
+    if (runStep(p, step::openConfigForReading,
+                [&] { file = openForReading(fs, configFileName); }) != Continue::nextStep) {
         recreateSettings(p);
         return;
     }
     bool complete = false;
     SettingsTable read = p.settings;
-    if (runStep(p, step::readConfig, [&] {
-            complete = readConfigFileText(readRest(fs, file), read);
-            closeFile(fs, file);
-        }) != Continue::nextStep ||
+    if (runStep(p, step::readConfig,
+                [&] {
+                    complete = readConfigFileText(readRest(fs, file), read);
+                    closeFile(fs, file);
+                }) != Continue::nextStep ||
         !complete) {
         recreateSettings(p);
         return;

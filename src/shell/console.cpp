@@ -41,8 +41,8 @@ int menuChoice(Program& p) {
     }
 }
 
-std::string fieldEditor(Program& p, int row, int column, std::string_view prompt,
-                        int maxLength, CharClass charClass) {
+std::string fieldEditor(Program& p, int row, int column, std::string_view prompt, int maxLength,
+                        CharClass charClass) {
     Screen& screen = p.platform.screen;
     writeAt(p, row, column, std::string(prompt) + ":");
     const int fieldColumn = column + static_cast<int>(prompt.size()) + 1;
@@ -69,14 +69,16 @@ std::string fieldEditor(Program& p, int row, int column, std::string_view prompt
             if (p.entryLength == 0) continue;
             --p.entryLength;
             p.entryText.pop_back();
-            if (fieldColumn + p.entryLength <= lastColumn) writeAt(p, row, fieldColumn + p.entryLength, "_");
+            if (fieldColumn + p.entryLength <= lastColumn)
+                writeAt(p, row, fieldColumn + p.entryLength, "_");
             cursorTo(p.entryLength);
             continue;
         }
         bool refused = (p.entryLength == 0 && key.code == ' ') || p.entryLength >= maxLength ||
                        !inCharClass(charClass, key.code);
         if (refused) continue;
-        if (fieldColumn + p.entryLength <= lastColumn) writeAt(p, row, fieldColumn + p.entryLength, key.text);
+        if (fieldColumn + p.entryLength <= lastColumn)
+            writeAt(p, row, fieldColumn + p.entryLength, key.text);
         p.entryText += key.text;
         ++p.entryLength;
         cursorTo(p.entryLength);
@@ -91,7 +93,9 @@ void showMessageAndWait(Program& p) {
     writeAt(p, 25, 1, blankLine);
 }
 
-void showMessageInline(Program& p) { writeAtCursor(p.platform.screen, "==" + p.messageText + "=="); }
+void showMessageInline(Program& p) {
+    writeAtCursor(p.platform.screen, "==" + p.messageText + "==");
+}
 
 void pressAnyKey(Program& p) {
     writeAt(p, 25, 9, "Press any key to continue");

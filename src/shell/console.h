@@ -25,8 +25,8 @@ int menuChoice(Program& p);
 // The one-line entry: the prompt and ":" at (row, column), then the field of underscores.
 // Leaves the text in p.entryText and its length in p.entryLength; Esc leaves an empty
 // text and entryStatus 99.
-std::string fieldEditor(Program& p, int row, int column, std::string_view prompt,
-                        int maxLength, CharClass charClass);
+std::string fieldEditor(Program& p, int row, int column, std::string_view prompt, int maxLength,
+                        CharClass charClass);
 
 // "==" messageText "==" on row 25, a key, then the row cleared.
 void showMessageAndWait(Program& p);

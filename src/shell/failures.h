@@ -53,7 +53,7 @@ void showGenerically(Program& p);
 
 // Runs one step that can fail; returns how the task goes on: nextStep when it went well
 // or the handler says to skip it. A sameStep answer runs the step again.
-template <class Operation>
+template<class Operation>
 Continue runStep(Program& p, int stepNumber, Operation&& operation) {
     for (;;) {
         p.stepNumber = stepNumber;

@@ -9,8 +9,12 @@ namespace {
 
 constexpr char endOfFileMark = 0x1A;
 
-bool ended(const ItemReader& r) { return r.at >= r.text.size() || r.text[r.at] == endOfFileMark; }
-bool atLineEnd(const ItemReader& r) { return ended(r) || r.text[r.at] == '\r' || r.text[r.at] == '\n'; }
+bool ended(const ItemReader& r) {
+    return r.at >= r.text.size() || r.text[r.at] == endOfFileMark;
+}
+bool atLineEnd(const ItemReader& r) {
+    return ended(r) || r.text[r.at] == '\r' || r.text[r.at] == '\n';
+}
 
 void skipBlanks(ItemReader& r) {
     while (!ended(r) && r.text[r.at] == ' ') ++r.at;
@@ -28,8 +32,10 @@ void skipLineEnd(ItemReader& r) {
 
 // Steps over what ends an item: a comma, or the end of the line.
 void skipDelimiter(ItemReader& r) {
-    if (!ended(r) && r.text[r.at] == ',') ++r.at;
-    else skipLineEnd(r);
+    if (!ended(r) && r.text[r.at] == ',')
+        ++r.at;
+    else
+        skipLineEnd(r);
 }
 
 void requireMore(const ItemReader& r) {
@@ -38,7 +44,9 @@ void requireMore(const ItemReader& r) {
 
 } // namespace
 
-bool atEndOfFile(const ItemReader& reader) { return ended(reader); }
+bool atEndOfFile(const ItemReader& reader) {
+    return ended(reader);
+}
 
 std::string textItem(ItemReader& r) {
     requireMore(r);

@@ -57,7 +57,9 @@ std::string signedNumberText(float value) {
     return text[0] == '-' ? text : " " + text;
 }
 
-std::string printedNumber(float value) { return signedNumberText(value) + " "; }
+std::string printedNumber(float value) {
+    return signedNumberText(value) + " ";
+}
 
 double valueOf(std::string_view text) {
     std::size_t at = 0;
@@ -67,18 +69,22 @@ double valueOf(std::string_view text) {
     bool digits = false, point = false;
     for (; at < text.size(); ++at) {
         char ch = text[at];
-        if (std::isdigit(static_cast<unsigned char>(ch))) digits = true, number += ch;
-        else if (ch == '.' && !point) point = true, number += ch;
-        else break;
+        if (std::isdigit(static_cast<unsigned char>(ch)))
+            digits = true, number += ch;
+        else if (ch == '.' && !point)
+            point = true, number += ch;
+        else
+            break;
     }
     if (!digits) return 0;
-    if (at < text.size() && (text[at] == 'E' || text[at] == 'e' || text[at] == 'D' ||
-                             text[at] == 'd')) {
+    if (at < text.size() &&
+        (text[at] == 'E' || text[at] == 'e' || text[at] == 'D' || text[at] == 'd')) {
         std::string exponent = "e";
         std::size_t e = at + 1;
         if (e < text.size() && (text[e] == '-' || text[e] == '+')) exponent += text[e++];
         std::size_t first = e;
-        while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e])) && e - first < 4)
+        while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e])) &&
+               e - first < 4)
             exponent += text[e++];
         if (e > first) number += exponent;
     }

@@ -61,8 +61,8 @@ struct Program {
     ScreenColours colours;
     std::array<PixelBlock, 2> legendSwatch;
     std::string serialLineSpec;
-    std::array<std::string, 7> quoteFieldLabels = {"Date", "Volume", "High", "Low",
-                                                   "Close", "MAv", "MAv"};
+    std::array<std::string, 7> quoteFieldLabels = {"Date",  "Volume", "High", "Low",
+                                                   "Close", "MAv",    "MAv"};
 
     KeyPress lastKey;
     std::string entryText;

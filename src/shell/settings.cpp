@@ -21,35 +21,55 @@ constexpr DefaultEntry defaults[6][5] = {
      {"Modem Initialize", "18", ""},
      {"Dial Command", "18", "ATDT"},
      {"Carrier Prompt", "18", "CONNECT"}},
-    {{"Current Printer", "1", "1"}, {"", "20", "B:"}, {"1", "2", "3"}, {"1", "2", "3"}, {"1", "2", "3"}},
+    {{"Current Printer", "1", "1"},
+     {"", "20", "B:"},
+     {"1", "2", "3"},
+     {"1", "2", "3"},
+     {"1", "2", "3"}},
     {{"Foreground", "2", "7"},
      {"Background", "1", "1"},
      {"High Light", "2", "15"},
      {"Palette", "1", "0"},
      {"Palette Intensity", "2", "0"}},
-    {{"Telephone", "18", ""}, {"Network", "1", "2"}, {"Password", "18", ""}, {"1", "2", "3"}, {"1", "2", "3"}},
-    {{"Telephone", "18", ""}, {"Network", "1", "0"}, {"User ID", "18", ""}, {"Password", "18", ""}, {"1", "2", "3"}},
-    {{"Telephone", "18", ""}, {"Network", "1", "2"}, {"Password", "18", ""}, {"1", "2", "3"}, {"1", "2", "3"}},
+    {{"Telephone", "18", ""},
+     {"Network", "1", "2"},
+     {"Password", "18", ""},
+     {"1", "2", "3"},
+     {"1", "2", "3"}},
+    {{"Telephone", "18", ""},
+     {"Network", "1", "0"},
+     {"User ID", "18", ""},
+     {"Password", "18", ""},
+     {"1", "2", "3"}},
+    {{"Telephone", "18", ""},
+     {"Network", "1", "2"},
+     {"Password", "18", ""},
+     {"1", "2", "3"},
+     {"1", "2", "3"}},
 };
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
 } // namespace
 
 SettingEntry& settingEntry(SettingsTable& table, SettingGroup group, int entry) {
-    return table.entries.at(static_cast<std::size_t>(group) - 1).at(static_cast<std::size_t>(entry) - 1);
+    return table.entries.at(static_cast<std::size_t>(group) - 1)
+        .at(static_cast<std::size_t>(entry) - 1);
 }
 
 const SettingEntry& settingEntry(const SettingsTable& table, SettingGroup group, int entry) {
-    return table.entries.at(static_cast<std::size_t>(group) - 1).at(static_cast<std::size_t>(entry) - 1);
+    return table.entries.at(static_cast<std::size_t>(group) - 1)
+        .at(static_cast<std::size_t>(entry) - 1);
 }
 
 SettingsTable defaultSettings() {
     SettingsTable table;
     for (std::size_t g = 0; g < 6; ++g)
         for (std::size_t e = 0; e < 5; ++e)
-            table.entries[g][e] = SettingEntry{defaults[g][e].label, defaults[g][e].width,
-                                               defaults[g][e].value, ""};
+            table.entries[g][e] =
+                SettingEntry{defaults[g][e].label, defaults[g][e].width, defaults[g][e].value, ""};
     return table;
 }
 

@@ -28,8 +28,8 @@ void textScreenReset(Program& p) {
 
 void applyAllSettings(Program& p) {
     auto colour = [&](int entry) {
-        return static_cast<int>(roundHalfEven(
-            valueOf(settingValue(p.settings, SettingGroup::screenColours, entry))));
+        return static_cast<int>(
+            roundHalfEven(valueOf(settingValue(p.settings, SettingGroup::screenColours, entry))));
     };
     p.colours = ScreenColours{colour(setting::foreground), colour(setting::background),
                               colour(setting::highlight), colour(setting::palette),
@@ -90,7 +90,7 @@ Destination run(Program& p, Destination where) {
 
 // Runs one stretch of the program. A failure that the stretch did not deal with itself
 // goes to the general rule of its area, which names the menu to go on at.
-template <class Stretch>
+template<class Stretch>
 Destination guarded(Program& p, Stretch&& stretch) {
     try {
         try {

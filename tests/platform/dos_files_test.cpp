@@ -59,9 +59,8 @@ TEST(DosFiles, LongNamesAreCutToEightAndThree) {
 TEST(DosFiles, NamesThatAreNoShortNamesAreRefused) {
     Disks d;
     const std::pair<const char*, int> cases[] = {
-        {"A/B", 64},      {"A B", 64},      {"A.B.C", 64},   {".STK", 64},
-        {"A*", 64},       {"\x01X", 64},    {"", 64},        {"..\\X", 76},
-        {"\\..\\X", 76},  {"Q:X", 71},      {"1:X", 64},     {"NODIR\\X", 76},
+        {"A/B", 64}, {"A B", 64},   {"A.B.C", 64},   {".STK", 64}, {"A*", 64},  {"\x01X", 64},
+        {"", 64},    {"..\\X", 76}, {"\\..\\X", 76}, {"Q:X", 71},  {"1:X", 64}, {"NODIR\\X", 76},
     };
     for (const auto& [name, code] : cases)
         EXPECT_EQ(failureOf([&] { create(d.fs, name, "x"); }), code) << name;
@@ -102,7 +101,8 @@ TEST(DosFiles, RenameRefusesAnExistingName) {
     Disks d;
     create(d.fs, "OLD.STK", "old");
     create(d.fs, "NEW.STK", "new");
-    EXPECT_EQ(failureOf([&] { renameFile(d.fs, "OLD.STK", "NEW.STK"); }), failure::fileAlreadyExists);
+    EXPECT_EQ(failureOf([&] { renameFile(d.fs, "OLD.STK", "NEW.STK"); }),
+              failure::fileAlreadyExists);
     EXPECT_EQ(failureOf([&] { renameFile(d.fs, "GONE.STK", "X.STK"); }), failure::fileNotFound);
     renameFile(d.fs, "OLD.STK", "MID.STK");
     EXPECT_EQ(content(d.fs, "MID.STK"), "old");
@@ -133,7 +133,7 @@ TEST(DosFiles, PlannedFaultStrikesTheNthCallOfItsKind) {
 
 TEST(DosFiles, HostErrorsBecomeFailureCodes) {
     const std::pair<int, int> cases[] = {
-        {ENOENT, 53}, {EACCES, 70}, {EROFS, 70}, {ENOSPC, 61}, {EMFILE, 67},
+        {ENOENT, 53}, {EACCES, 70}, {EROFS, 70},   {ENOSPC, 61},    {EMFILE, 67},
         {EEXIST, 58}, {EIO, 57},    {ENOTDIR, 76}, {ENOMEDIUM, 71},
     };
     for (const auto& [err, code] : cases) EXPECT_EQ(failureCodeForErrno(err), code) << err;

@@ -9,7 +9,8 @@ namespace {
 // A PSF1 font of 256 glyphs, `height` rows each, glyph g filled with rows of byte g.
 std::string psf1(int height) {
     std::string bytes = {'\x36', '\x04', '\x00', static_cast<char>(height)};
-    for (int g = 0; g < 256; ++g) bytes += std::string(static_cast<std::size_t>(height), static_cast<char>(g));
+    for (int g = 0; g < 256; ++g)
+        bytes += std::string(static_cast<std::size_t>(height), static_cast<char>(g));
     return bytes;
 }
 
@@ -29,8 +30,8 @@ TEST(Font, FirstEightRowsOfEachGlyph) {
 }
 
 TEST(Font, Psf2IsReadToo) {
-    std::string bytes = le32(0x864ab572) + le32(0) + le32(32) + le32(0) + le32(256) + le32(8) +
-                        le32(8) + le32(8);
+    std::string bytes =
+        le32(0x864ab572) + le32(0) + le32(32) + le32(0) + le32(256) + le32(8) + le32(8) + le32(8);
     for (int g = 0; g < 256; ++g) bytes += std::string(8, static_cast<char>(255 - g));
     std::string problem;
     auto font = parsePsfFont(bytes, problem);

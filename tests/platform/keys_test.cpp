@@ -32,10 +32,10 @@ TEST(KeyScript, KeysAndDirectivesInOrder) {
 
 TEST(KeyScript, NamedKeysGiveThePcScanCodes) {
     const std::pair<const char*, int> cases[] = {
-        {"{Up}", 72},     {"{Down}", 80},   {"{Left}", 75},   {"{Right}", 77},   {"{Home}", 71},
-        {"{End}", 79},    {"{PgUp}", 73},   {"{PgDn}", 81},   {"{Del}", 83},     {"{Ins}", 82},
-        {"{C-Home}", 119}, {"{C-End}", 117}, {"{S-Tab}", 15}, {"{F1}", 59},      {"{A-Q}", 16},
-        {"{A-M}", 50},    {"{A-A}", 30},
+        {"{Up}", 72},      {"{Down}", 80},   {"{Left}", 75},  {"{Right}", 77}, {"{Home}", 71},
+        {"{End}", 79},     {"{PgUp}", 73},   {"{PgDn}", 81},  {"{Del}", 83},   {"{Ins}", 82},
+        {"{C-Home}", 119}, {"{C-End}", 117}, {"{S-Tab}", 15}, {"{F1}", 59},    {"{A-Q}", 16},
+        {"{A-M}", 50},     {"{A-A}", 30},
     };
     for (const auto& [script, code] : cases) {
         auto items = parsed(script);
@@ -55,9 +55,9 @@ TEST(KeyScript, UnreadableScriptsAreRefused) {
 
 TEST(TerminalKeys, EscapeSequencesTheDescriptionMayLack) {
     const std::pair<const char*, int> cases[] = {
-        {"[A", 72},    {"OB", 80},    {"[1;5H", 119}, {"[1;5F", 117}, {"[Z", 15},
-        {"[3~", 83},   {"[5~", 73},   {"OP", 59},     {"[21~", 68},   {"[[A", 59},
-        {"h", 35},     {"X", 45},     {"7", 126},
+        {"[A", 72},  {"OB", 80},  {"[1;5H", 119}, {"[1;5F", 117}, {"[Z", 15},
+        {"[3~", 83}, {"[5~", 73}, {"OP", 59},     {"[21~", 68},   {"[[A", 59},
+        {"h", 35},   {"X", 45},   {"7", 126},
     };
     for (const auto& [sequence, code] : cases) {
         EXPECT_FALSE(escapeSequenceIncomplete(sequence)) << sequence;

@@ -11,7 +11,8 @@ namespace {
 
 std::string rowCodes(const TextScreen& screen, int row) {
     std::string codes;
-    for (int column = 1; column <= screen.width; ++column) codes += static_cast<char>(cellAt(screen, row, column).code);
+    for (int column = 1; column <= screen.width; ++column)
+        codes += static_cast<char>(cellAt(screen, row, column).code);
     return codes;
 }
 
@@ -65,8 +66,10 @@ TEST(Graphics, PalettesShowTheAdaptersColours) {
         int palette;
         bool high;
         int shown[4];
-    } cases[] = {{0, false, {0, 2, 4, 6}}, {0, true, {0, 10, 12, 14}},
-                 {1, false, {0, 3, 5, 7}}, {1, true, {0, 11, 13, 15}}};
+    } cases[] = {{0, false, {0, 2, 4, 6}},
+                 {0, true, {0, 10, 12, 14}},
+                 {1, false, {0, 3, 5, 7}},
+                 {1, true, {0, 11, 13, 15}}};
     for (const auto& c : cases) {
         g.palette = c.palette;
         g.highIntensity = c.high;
@@ -111,7 +114,7 @@ TEST(Graphics, TextOnTheGraphicsScreenReadsBack) {
     screen.font = testFont();
     showGraphics(screen, 1, false);
     writeAt(screen, 25, 1, "Chart IBM 12.5");
-    fillBox(screen.graphics, 96, 0, 103, 7, 2); // a solid cell
+    fillBox(screen.graphics, 96, 0, 103, 7, 2);   // a solid cell
     drawLine(screen.graphics, 200, 0, 203, 5, 1); // no glyph
     GlyphReader reader(screen.font);
     auto rows = screenRows(screen, reader);

@@ -132,7 +132,8 @@ TEST(MainMenu, AreasStillToComeReturnToTheMainMenu) {
     TempDir dir;
     ProgramRun run = runProgram(dir.path, "1{snap a}2{snap b}3{snap c}4{snap d}5{snap e}9");
     EXPECT_EQ(run.status, 0);
-    for (const char* name : {"a", "b", "c", "d", "e"}) EXPECT_EQ(run.snapRows(name), mainMenuRows()) << name;
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        EXPECT_EQ(run.snapRows(name), mainMenuRows()) << name;
 }
 
 TEST(Headless, UsedUpScriptWritesTheFinalSnapshot) {

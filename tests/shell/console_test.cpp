@@ -11,7 +11,8 @@ struct Console {
     TempDir dir;
     Platform platform;
     Program p;
-    explicit Console(const std::string& keys) : platform(headlessPlatform(keys, dir.path)), p(platform) {
+    explicit Console(const std::string& keys)
+        : platform(headlessPlatform(keys, dir.path)), p(platform) {
         showText(platform.screen, 40);
     }
 };
@@ -24,20 +25,21 @@ TEST(FieldEditor, TakesOnlyTheKeysOfItsClass) {
         const char* text;
     };
     const Case cases[] = {
-        {CharClass::NumberChars, 10, " 45 3/4{Enter}", "45 3/4"},  // no leading blank
+        {CharClass::NumberChars, 10, " 45 3/4{Enter}", "45 3/4"},     // no leading blank
         {CharClass::PathChars, 20, "c:\\data/x{Enter}", "C:\\DATAX"}, // folded, then tested
         {CharClass::SymbolChars, 8, "brk.a-b_{Enter}", "BRK.A-B"},
         {CharClass::SymbolChars, 8, "a b{Enter}", "AB"},
         {CharClass::DigitChars, 6, "87a01.02{Enter}", "870102"},
-        {CharClass::DigitChars, 6, "{Bksp}1{Enter}", "1"},           // Backspace at 0
-        {CharClass::DigitChars, 3, "1234{Bksp}5{Enter}", "125"},     // full, then one freed
-        {CharClass::DigitChars, 3, "{Up}{Del}{C-A}1{Enter}", "1"},   // extended and Ctrl keys
+        {CharClass::DigitChars, 6, "{Bksp}1{Enter}", "1"},         // Backspace at 0
+        {CharClass::DigitChars, 3, "1234{Bksp}5{Enter}", "125"},   // full, then one freed
+        {CharClass::DigitChars, 3, "{Up}{Del}{C-A}1{Enter}", "1"}, // extended and Ctrl keys
         {CharClass::SymbolChars, 8, "{Enter}", ""},
     };
     for (const Case& c : cases) {
         Console console(c.keys);
         console.p.entryStatus = 7;
-        EXPECT_EQ(fieldEditor(console.p, 3, 1, "Symbol", c.maxLength, c.charClass), c.text) << c.keys;
+        EXPECT_EQ(fieldEditor(console.p, 3, 1, "Symbol", c.maxLength, c.charClass), c.text)
+            << c.keys;
         EXPECT_EQ(console.p.entryLength, static_cast<int>(std::string(c.text).size()));
         EXPECT_EQ(console.p.entryStatus, 7) << "Enter leaves the caller's status";
     }
@@ -98,8 +100,10 @@ TEST(MessageLine, PressAnyKeyAndInlineMessages) {
 }
 
 TEST(YesNo, YOrEnterIsYes) {
-    const std::pair<const char*, Answer> cases[] = {
-        {"y", Answer::yes}, {"{Enter}", Answer::yes}, {"xn", Answer::no}, {"{Up}{Esc}", Answer::escape}};
+    const std::pair<const char*, Answer> cases[] = {{"y", Answer::yes},
+                                                    {"{Enter}", Answer::yes},
+                                                    {"xn", Answer::no},
+                                                    {"{Up}{Esc}", Answer::escape}};
     for (const auto& [keys, answer] : cases) {
         Console console(keys);
         EXPECT_EQ(yesNoAnswer(console.p), answer) << keys;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "shell/failures.h"
-#include "shell/steps.h"
 #include "shell/startup.h"
+#include "shell/steps.h"
 #include "support/harness.h"
 
 namespace valomire::testing {
@@ -22,8 +22,8 @@ struct Handler {
 
 TEST(GenericMessage, TextsByCode) {
     const std::pair<int, const char*> cases[] = {
-        {52, "Not a valid file name"}, {64, "Not a valid file name"}, {61, "Disk is full"},
-        {67, "Too many files"},        {53, "File not found"},        {57, "Device I/O Error"},
+        {52, "Not a valid file name"}, {64, "Not a valid file name"},   {61, "Disk is full"},
+        {67, "Too many files"},        {53, "File not found"},          {57, "Device I/O Error"},
         {58, "File already exists"},   {70, "Disk is write protected"}, {71, "Check disk drive"},
         {72, "Disk media error"},
     };
@@ -34,9 +34,9 @@ TEST(GenericMessage, TextsByCode) {
 
 TEST(FailureHandler, GeneralRuleGoesOnAtTheMenuOfTheArea) {
     const std::pair<int, Destination> cases[] = {
-        {1500, Destination::mainMenu},    {5000, Destination::quoteMaintenance},
+        {1500, Destination::mainMenu},         {5000, Destination::quoteMaintenance},
         {7999, Destination::quoteMaintenance}, {8000, Destination::charting},
-        {11000, Destination::utilityMenu}, {20000, Destination::utilityMenu},
+        {11000, Destination::utilityMenu},     {20000, Destination::utilityMenu},
     };
     for (const auto& [stepNumber, destination] : cases) {
         Handler h;
@@ -47,7 +47,8 @@ TEST(FailureHandler, GeneralRuleGoesOnAtTheMenuOfTheArea) {
         } catch (const GoTo& goTo) {
             EXPECT_EQ(goTo.to, destination) << stepNumber;
         }
-        EXPECT_NE(h.shown().find("==Error 5 at line " + std::to_string(stepNumber) + "=="), std::string::npos);
+        EXPECT_NE(h.shown().find("==Error 5 at line " + std::to_string(stepNumber) + "=="),
+                  std::string::npos);
     }
 }
 
@@ -103,7 +104,8 @@ TEST(StartUp, TooOldAnOperatingSystemEndsTheProgram) {
     Platform platform = headlessPlatform("{snap old}x", dir.path);
     platform.os.majorVersion = 0;
     EXPECT_EQ(runValomire(platform), 0);
-    EXPECT_NE(readFile(dir / "snaps" / "old.txt").find("==Must use DOS 2.00 or above=="), std::string::npos);
+    EXPECT_NE(readFile(dir / "snaps" / "old.txt").find("==Must use DOS 2.00 or above=="),
+              std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "CONFIG.FIL"));
 }
 

@@ -18,7 +18,7 @@ TEST(Settings, DefaultsWrittenAsTheFileHoldsThem) {
 TEST(Settings, ReadBackAsWrittenControlCharactersIncluded) {
     SettingsTable table = defaultSettings();
     auto& dial = settingEntry(table, SettingGroup::modem, setting::dialCommand);
-    dial.value = "ATDT\x81}9,";  // Ctrl-A stored as 129, a "}" and a comma
+    dial.value = "ATDT\x81}9,"; // Ctrl-A stored as 129, a "}" and a comma
     settingEntry(table, SettingGroup::modem, setting::baudRate).label = "Line Speed";
     settingEntry(table, SettingGroup::modem, setting::baudRate).width = "6";
     SettingsTable read = defaultSettings();

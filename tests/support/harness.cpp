@@ -68,7 +68,9 @@ std::string screenRow(const Screen& screen, int row) {
     return line;
 }
 
-std::string ProgramRun::snap(const std::string& name) const { return readFile(snaps / (name + ".txt")); }
+std::string ProgramRun::snap(const std::string& name) const {
+    return readFile(snaps / (name + ".txt"));
+}
 
 std::vector<std::string> ProgramRun::snapRows(const std::string& name) const {
     std::vector<std::string> rows;
@@ -78,11 +80,11 @@ std::vector<std::string> ProgramRun::snapRows(const std::string& name) const {
 }
 
 ProgramRun runProgram(const std::filesystem::path& directory, const std::string& keys,
-               const std::vector<std::string>& options) {
+                      const std::vector<std::string>& options) {
     ProgramRun run;
     run.snaps = directory / "snaps";
-    std::vector<std::string> args = {VALOMIRE_BINARY, "--display", "headless", "--keys", keys,
-                                      "--snap-dir", run.snaps.string()};
+    std::vector<std::string> args = {VALOMIRE_BINARY, "--display",       "headless", "--keys", keys,
+                                     "--snap-dir",    run.snaps.string()};
     args.insert(args.end(), options.begin(), options.end());
     pid_t child = fork();
     if (child == 0) {

@@ -41,7 +41,7 @@ struct ProgramRun {
 
 // Runs the real program headless in the directory with the script and extra options.
 ProgramRun runProgram(const std::filesystem::path& directory, const std::string& keys,
-               const std::vector<std::string>& options = {});
+                      const std::vector<std::string>& options = {});
 
 // The 32 lines of a freshly recreated "CONFIG.FIL" with the given Disk/Directory, written
 // out here line by line as the file must hold them.
