@@ -51,8 +51,11 @@ namespace {
 
 void count(DosFileSystem& fs, FileOp op) {
     int n = ++fs.calls[op];
-    for (const FaultPlan& plan : fs.faults)
-        if (plan.op == op && plan.nth == n) fail(plan.code);
+    int all = ++fs.calls[FileOp::any];
+    for (const FaultPlan& plan : fs.faults) {
+        int seen = plan.op == FileOp::any ? all : plan.op == op ? n : 0;
+        if (seen == plan.nth || (plan.fromThenOn && seen > plan.nth)) fail(plan.code);
+    }
 }
 
 bool allowedInName(unsigned char ch) {
@@ -149,7 +152,8 @@ std::string hostEntry(const std::filesystem::path& directory, const std::string&
 
 std::filesystem::path hostPathOf(const DosFileSystem& fs, const Location& at) {
     auto root = fs.drives.find(at.drive);
-    if (root == fs.drives.end()) fail(failure::diskNotReady);
+    // A drive letter that names no drive here: there is no disk to wait for.
+    if (root == fs.drives.end()) fail(failure::badFileName);
     std::filesystem::path path = root->second;
     for (const auto& component : at.components) path /= hostEntry(path, component);
     return path;
@@ -266,6 +270,12 @@ void writeBytes(DosFileSystem& fs, DosFile& file, std::string_view bytes) {
     }
 }
 
+void syncFile(DosFileSystem& fs, DosFile& file) {
+    count(fs, FileOp::write);
+    requireOpen(file);
+    if (fsync(file.fd) != 0) failWithErrno();
+}
+
 void closeFile(DosFileSystem& fs, DosFile& file) {
     if (!file.isOpen()) return;
     count(fs, FileOp::close);
@@ -279,13 +289,50 @@ void abandonFile(DosFile& file) {
     file.fd = -1;
 }
 
-void replaceWith(DosFileSystem& fs, DosFile& scratch, std::string_view target) {
+DosFile openForUpdate(DosFileSystem& fs, std::string_view name) {
+    count(fs, FileOp::open);
+    return openHost(fs, name, O_RDWR | O_CREAT, 0666);
+}
+
+std::string readAt(DosFileSystem& fs, DosFile& file, long long offset, std::size_t wanted) {
+    count(fs, FileOp::read);
+    requireOpen(file);
+    std::string bytes(wanted, '\0');
+    std::size_t got = 0;
+    while (got < wanted) {
+        ssize_t n = ::pread(file.fd, bytes.data() + got, wanted - got,
+                            static_cast<off_t>(offset + static_cast<long long>(got)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failWithErrno();
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+void writeAt(DosFileSystem& fs, DosFile& file, long long offset, std::string_view bytes) {
+    count(fs, FileOp::write);
+    requireOpen(file);
+    while (!bytes.empty()) {
+        ssize_t n = ::pwrite(file.fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failWithErrno();
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        offset += n;
+    }
+}
+
+void replaceFile(DosFileSystem& fs, std::string_view scratch, std::string_view target) {
     count(fs, FileOp::rename);
-    requireOpen(scratch);
-    if (fsync(scratch.fd) != 0) failWithErrno();
-    auto from = hostPath(fs, scratch.name);
-    closeFile(fs, scratch);
+    auto from = hostPath(fs, scratch);
     auto to = hostPath(fs, target);
+    int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) failWithErrno();
+    int synced = fsync(fd);
+    int err = errno;
+    ::close(fd);
+    if (synced != 0) fail(failureCodeForErrno(err));
     if (::rename(from.c_str(), to.c_str()) != 0) failWithErrno();
     int dir = ::open(to.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

@@ -15,6 +15,7 @@
 namespace valomire {
 
 enum class FileOp {
+    any, // in a fault plan: every operation counts
     open,
     create,
     append,
@@ -28,11 +29,13 @@ enum class FileOp {
     list
 };
 
-// A planned failure, for tests: the nth call of one kind of operation fails with a code.
+// A planned failure, for tests: the nth call of one kind of operation (or of any kind)
+// fails with a code, once or from then on.
 struct FaultPlan {
     FileOp op;
     int nth;
     int code;
+    bool fromThenOn = false;
 };
 
 struct DosFileSystem {
@@ -56,7 +59,8 @@ struct DosFile {
     bool isOpen() const { return fd >= 0; }
 };
 
-// Maps a drive letter to a host directory; the drive's current directory is its root.
+// Maps a drive letter to a host directory; the drive's current directory is its root. A
+// letter without a directory is no drive: names on it are not valid file names.
 void mapDrive(DosFileSystem& fs, char drive, const std::filesystem::path& hostDirectory);
 
 DosFile openForReading(DosFileSystem& fs, std::string_view name);
@@ -64,18 +68,25 @@ DosFile openForReading(DosFileSystem& fs, std::string_view name);
 // only.
 DosFile createFile(DosFileSystem& fs, std::string_view name, bool privateFile = false);
 DosFile openForAppending(DosFileSystem& fs, std::string_view name);
+// Opens for reading and writing at any place, creating a missing file empty.
+DosFile openForUpdate(DosFileSystem& fs, std::string_view name);
+// Reads up to `count` bytes from a place of the file; fewer at its end.
+std::string readAt(DosFileSystem& fs, DosFile& file, long long offset, std::size_t count);
+void writeAt(DosFileSystem& fs, DosFile& file, long long offset, std::string_view bytes);
 // Reads up to `count` bytes; fewer only at the end of the file.
 std::string readBytes(DosFileSystem& fs, DosFile& file, std::size_t count);
 // The whole rest of the file.
 std::string readRest(DosFileSystem& fs, DosFile& file);
 void writeBytes(DosFileSystem& fs, DosFile& file, std::string_view bytes);
+// Makes what was written durable: a write the disk could not take is reported here.
+void syncFile(DosFileSystem& fs, DosFile& file);
 // Closes the file, reporting a write that the host could only refuse at closing.
 void closeFile(DosFileSystem& fs, DosFile& file);
 // Closes a file without a word, whatever the host says: for files a task leaves behind.
 void abandonFile(DosFile& file);
-// Makes a written file durable and puts it in place of `target` in one step, so that
-// whoever looks finds either the old target or the new one. The scratch file is closed.
-void replaceWith(DosFileSystem& fs, DosFile& scratch, std::string_view target);
+// Makes a written (and closed) file durable and puts it in place of `target` in one
+// step, so that whoever looks finds either the old target or the new one.
+void replaceFile(DosFileSystem& fs, std::string_view scratch, std::string_view target);
 
 void deleteFile(DosFileSystem& fs, std::string_view name);
 // Renames a file; fails with 58 when the new name exists.

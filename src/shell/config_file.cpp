@@ -58,7 +58,9 @@ void saveSettings(Program& p) {
         Continue then = runStep(p, step::saveConfig, [&] {
             DosFile scratch = createFile(fs, "MKTUPD", true);
             writeBytes(fs, scratch, configFileText(p.settings));
-            replaceWith(fs, scratch, configFileName);
+            syncFile(fs, scratch);
+            closeFile(fs, scratch);
+            replaceFile(fs, "MKTUPD", configFileName);
         });
         if (then == Continue::nextStep) return;
     }

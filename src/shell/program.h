@@ -8,6 +8,8 @@
 #include "platform/graphics.h"
 #include "platform/platform.h"
 #include "shell/settings.h"
+#include "store/portfolio_table.h"
+#include "store/quote_record.h"
 
 namespace valomire {
 
@@ -50,6 +52,12 @@ struct KeyPress {
 
 // The numbered file channels that tasks keep open between steps.
 inline constexpr int fileChannels = 4;
+namespace channel {
+inline constexpr int config = 1;
+inline constexpr int stock = 2;   // the stock file, by record number
+inline constexpr int text = 3;    // the index and the capture files
+inline constexpr int scratch = 4; // "MKTUPD", while a file is rewritten
+} // namespace channel
 
 struct Program {
     explicit Program(Platform& platform) : platform(platform) {}
@@ -57,7 +65,22 @@ struct Program {
     Platform& platform;
     SettingsTable settings;
     StartLocation start;
+    // The open portfolio: the prefix of its files' names (its drive, once one is open), its
+    // path as shown ("B:\STOCKS"), and its table.
     std::string portfolioPathPrefix;
+    std::string portfolioPath;
+    PortfolioTable portfolio;
+    std::string stockSymbolSlot = symbol8("XON"); // the symbol whose file is named
+
+    // The stock being worked on and the working quote.
+    int currentStock = 0;
+    QuoteRecord currentQuote;
+    int quoteCount = 0;
+    bool sortNeeded = false;
+    bool autoMode = false;
+    int stockRecord = 0;        // the record of the stock file last read or written
+    int scratchRecord = 0;      // the record of "MKTUPD" last written
+    std::string lastReadRecord; // its bytes, for copying unchanged
     ScreenColours colours;
     std::array<PixelBlock, 2> legendSwatch;
     std::string serialLineSpec;

@@ -7,6 +7,7 @@
 #include "shell/main_menu.h"
 #include "shell/number_text.h"
 #include "shell/steps.h"
+#include "store/portfolio_selection.h"
 
 namespace valomire {
 
@@ -65,9 +66,12 @@ Destination startUp(Program& p) {
     p.start.directory = "\\" + currentDirectoryText(fs, fs.currentDrive);
     p.portfolioPathPrefix =
         p.start.drive + p.start.directory + (p.start.directory == "\\" ? "" : "\\");
+    p.portfolioPath = p.start.drive + p.start.directory;
     loadSettings(p);
     p.stepNumber = step::startUp;
     applyAllSettings(p);
+    openPortfolio(p,
+                  settingValue(p.settings, SettingGroup::printerAndDisk, setting::diskDirectory));
     return Destination::mainMenu;
 }
 
@@ -84,6 +88,10 @@ namespace {
 Destination run(Program& p, Destination where) {
     switch (where) {
     case Destination::mainMenu: return mainMenu(p);
+    case Destination::portfolioPrompt:
+        p.stepNumber = step::startUp;
+        choosePortfolio(p);
+        return Destination::mainMenu;
     default: return Destination::mainMenu;
     }
 }

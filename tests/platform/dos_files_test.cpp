@@ -60,7 +60,7 @@ TEST(DosFiles, NamesThatAreNoShortNamesAreRefused) {
     Disks d;
     const std::pair<const char*, int> cases[] = {
         {"A/B", 64}, {"A B", 64},   {"A.B.C", 64},   {".STK", 64}, {"A*", 64},  {"\x01X", 64},
-        {"", 64},    {"..\\X", 76}, {"\\..\\X", 76}, {"Q:X", 71},  {"1:X", 64}, {"NODIR\\X", 76},
+        {"", 64},    {"..\\X", 76}, {"\\..\\X", 76}, {"Q:X", 64},  {"1:X", 64}, {"NODIR\\X", 76},
     };
     for (const auto& [name, code] : cases)
         EXPECT_EQ(failureOf([&] { create(d.fs, name, "x"); }), code) << name;
@@ -112,12 +112,10 @@ TEST(DosFiles, RenameRefusesAnExistingName) {
 TEST(DosFiles, ReplaceWithPutsTheNewFileInPlace) {
     Disks d;
     writeFile(d.c / "portfile", "old");
-    DosFile scratch = createFile(d.fs, "MKTUPD");
-    writeBytes(d.fs, scratch, "new");
+    create(d.fs, "MKTUPD", "new");
     // Until the replacement the old file stands as it was.
     EXPECT_EQ(readFile(d.c / "portfile"), "old");
-    replaceWith(d.fs, scratch, "PORTFILE");
-    EXPECT_FALSE(scratch.isOpen());
+    replaceFile(d.fs, "MKTUPD", "PORTFILE");
     EXPECT_EQ(readFile(d.c / "portfile"), "new");
     EXPECT_FALSE(std::filesystem::exists(d.c / "MKTUPD"));
 }
@@ -129,6 +127,23 @@ TEST(DosFiles, PlannedFaultStrikesTheNthCallOfItsKind) {
     EXPECT_EQ(failureOf([&] { create(d.fs, "TWO", "2"); }), failure::diskFull);
     create(d.fs, "THREE", "3");
     EXPECT_FALSE(std::filesystem::exists(d.c / "TWO"));
+}
+
+TEST(DosFiles, FaultFromThenOnStrikesEveryLaterCall) {
+    Disks d;
+    d.fs.faults = {{FileOp::any, 3, failure::diskMediaError, true}};
+    EXPECT_EQ(failureOf([&] { create(d.fs, "ONE", "1"); }), failure::diskMediaError); // its close
+    EXPECT_EQ(failureOf([&] { openForReading(d.fs, "ONE"); }), failure::diskMediaError);
+    EXPECT_EQ(failureOf([&] { deleteFile(d.fs, "ONE"); }), failure::diskMediaError);
+}
+
+TEST(DosFiles, RecordsAtAnyPlace) {
+    Disks d;
+    DosFile file = openForUpdate(d.fs, "IBM.STK");
+    writeAt(d.fs, file, 40, "third");
+    EXPECT_EQ(readAt(d.fs, file, 40, 20), "third");
+    EXPECT_EQ(readAt(d.fs, file, 0, 4), std::string(4, '\0')); // the gap reads as zeros
+    EXPECT_EQ(readAt(d.fs, file, 100, 20), "");
 }
 
 TEST(DosFiles, HostErrorsBecomeFailureCodes) {

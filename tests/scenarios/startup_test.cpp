@@ -27,8 +27,14 @@ std::vector<std::string> mainMenuRows() {
     return rows;
 }
 
+// A directory with the index of an empty portfolio, so that start-up goes straight on.
+void emptyPortfolio(const std::filesystem::path& dir) {
+    writeFile(dir / "PORTFILE", " 0 \r\n");
+}
+
 TEST(StartUp, FirstStartRecreatesTheSettingsAndShowsTheMainMenu) {
     TempDir dir;
+    emptyPortfolio(dir.path);
     ProgramRun run = runProgram(dir.path, "{snap m}9");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(readFile(dir / "CONFIG.FIL"), defaultConfigFile("C:"));
@@ -41,6 +47,7 @@ TEST(StartUp, FirstStartRecreatesTheSettingsAndShowsTheMainMenu) {
 
 TEST(StartUp, SettingsFileIsTheOwnersAlone) {
     TempDir dir;
+    emptyPortfolio(dir.path);
     runProgram(dir.path, "9");
     struct stat info {};
     ASSERT_EQ(stat((dir / "CONFIG.FIL").c_str(), &info), 0);
@@ -49,14 +56,17 @@ TEST(StartUp, SettingsFileIsTheOwnersAlone) {
 }
 
 TEST(StartUp, StartedFromDriveAThePortfolioStaysOnB) {
-    TempDir dir;
-    EXPECT_EQ(runProgram(dir.path, "9", {"--start", "A:"}).status, 0);
+    TempDir dir, b;
+    emptyPortfolio(b.path);
+    EXPECT_EQ(
+        runProgram(dir.path, "9", {"--start", "A:", "--drive", "B=" + b.path.string()}).status, 0);
     EXPECT_EQ(readFile(dir / "CONFIG.FIL"), defaultConfigFile("B:"));
 }
 
 TEST(StartUp, SettingsLiveInTheStartDirectory) {
     TempDir dir;
     std::filesystem::create_directory(dir / "stocks");
+    emptyPortfolio(dir.path);
     EXPECT_EQ(runProgram(dir.path, "9", {"--start", "C:\\STOCKS"}).status, 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "stocks" / "CONFIG.FIL"));
     EXPECT_FALSE(std::filesystem::exists(dir / "CONFIG.FIL"));
@@ -68,6 +78,7 @@ TEST(StartUp, EndLeavesAnExistingSettingsFileUntouched) {
     std::string changed = defaultConfigFile("C:");
     changed.replace(changed.find("\"Baud Rate\",\"4\""), 15, "\"Line Speed\",\"5\"");
     writeFile(dir / "CONFIG.FIL", changed);
+    emptyPortfolio(dir.path);
     chmod((dir / "CONFIG.FIL").c_str(), 0644);
     EXPECT_EQ(runProgram(dir.path, "2345{snap m}9").status, 0);
     EXPECT_EQ(readFile(dir / "CONFIG.FIL"), changed);
@@ -90,6 +101,7 @@ TEST(StartUp, DamagedSettingsFileIsReplacedByTheDefaults) {
     };
     for (const Case& c : cases) {
         TempDir dir;
+        emptyPortfolio(dir.path);
         writeFile(dir / "CONFIG.FIL", c.content);
         ProgramRun run = runProgram(dir.path, "9");
         EXPECT_EQ(run.status, 0) << c.what;
@@ -123,6 +135,7 @@ TEST(StartUp, ColoursTheScreenCannotTakeEndTheProgram) {
 
 TEST(MainMenu, KeysThatAreNoChoicesAreIgnored) {
     TempDir dir;
+    emptyPortfolio(dir.path);
     ProgramRun run = runProgram(dir.path, "{Esc}6780abc{Enter}{Up}{F1}{A-H}{snap m}9");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.snapRows("m"), mainMenuRows());
@@ -130,6 +143,7 @@ TEST(MainMenu, KeysThatAreNoChoicesAreIgnored) {
 
 TEST(MainMenu, AreasStillToComeReturnToTheMainMenu) {
     TempDir dir;
+    emptyPortfolio(dir.path);
     ProgramRun run = runProgram(dir.path, "1{snap a}2{snap b}3{snap c}4{snap d}5{snap e}9");
     EXPECT_EQ(run.status, 0);
     for (const char* name : {"a", "b", "c", "d", "e"})
@@ -138,6 +152,7 @@ TEST(MainMenu, AreasStillToComeReturnToTheMainMenu) {
 
 TEST(Headless, UsedUpScriptWritesTheFinalSnapshot) {
     TempDir dir;
+    emptyPortfolio(dir.path);
     ProgramRun run = runProgram(dir.path, "6");
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.snapRows("final"), mainMenuRows());
@@ -150,6 +165,7 @@ TEST(Headless, BadScriptIsRefused) {
 
 TEST(SaveSettings, WriteProtectedDiskIsReportedAndTheSaveRepeated) {
     TempDir dir;
+    emptyPortfolio(dir.path);
     // The first file the save creates is refused as on a write-protected disk.
     ProgramRun run = runProgram(dir.path, "{snap protected}x{snap m}9", {"--fail", "create:1=70"});
     EXPECT_EQ(run.status, 0);

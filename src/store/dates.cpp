@@ -1,0 +1,151 @@
+#include "store/dates.h"
+
+#include <algorithm>
+
+#include "shell/console.h"
+#include "shell/number_text.h"
+#include "shell/texts.h"
+#include "store/status_messages.h"
+
+namespace valomire {
+
+namespace {
+
+int twoDigits(std::string_view text, std::size_t at) {
+    return static_cast<int>(valueOf(text.substr(at, 2)));
+}
+
+bool leapYear(int year) {
+    return year % 4 == 0;
+}
+
+int commonMonthLength(int month) {
+    return 30 + monthLengthTable[static_cast<std::size_t>(month - 1)];
+}
+
+int monthLength(int month, int year) {
+    return commonMonthLength(month) + (month == 2 && leapYear(year) ? 1 : 0);
+}
+
+} // namespace
+
+std::optional<TradingDate> checkDate(Program& p, std::string_view digits) {
+    std::string text(digits.substr(0, 6));
+    text.resize(6, ' ');
+    int yy = twoDigits(text, 0), mm = twoDigits(text, 2), dd = twoDigits(text, 4);
+    int year = 1900 + yy;
+    bool valid =
+        mm >= 1 && mm <= 12 && dd >= 1 && yy >= 50 && yy <= 99 && dd <= monthLength(mm, year);
+    if (!valid) {
+        p.entryStatus = 6;
+        return std::nullopt;
+    }
+    return static_cast<TradingDate>(valueOf(text));
+}
+
+std::optional<TradingDate> enterDate(Program& p, int row, int column) {
+    p.entryStatus = 0;
+    std::string digits = fieldEditor(p, row, column, "Date (YYMMDD)", 6, CharClass::DigitChars);
+    if (p.entryStatus == 99) return std::nullopt;
+    if (p.entryLength < 6) {
+        p.entryStatus = 6;
+        return std::nullopt;
+    }
+    return checkDate(p, digits);
+}
+
+DateRange enterDateRange(Program& p) {
+    DateRange range;
+    for (;;) {
+        for (;;) {
+            writeAt(p, 6, 5, "Start");
+            auto start = enterDate(p, 6, 11);
+            if (p.entryStatus == 99) return range;
+            if (p.entryLength == 0) {
+                range.start = 0;
+                break;
+            }
+            if (start) {
+                range.start = *start;
+                break;
+            }
+            showStatus(p, p.entryStatus);
+        }
+        for (;;) {
+            writeAt(p, 8, 7, "End");
+            auto end = enterDate(p, 8, 11);
+            if (p.entryStatus == 99) return range;
+            if (p.entryLength == 0) {
+                range.end = latestDate;
+                break;
+            }
+            if (end) {
+                range.end = *end;
+                break;
+            }
+            showStatus(p, p.entryStatus);
+        }
+        if (range.end >= range.start) {
+            p.entryStatus = 0;
+            return range;
+        }
+        showStatus(p, 3);
+    }
+}
+
+DayOfCalendar toDayNumber(TradingDate date) {
+    std::string text = numberText(date);
+    if (text.size() < 6) text.insert(0, 6 - text.size(), '0');
+    text = text.substr(text.size() - 6);
+    int yy = twoDigits(text, 0), mm = std::clamp(twoDigits(text, 2), 1, 13),
+        dd = twoDigits(text, 4);
+    int year = 1900 + yy;
+    int dayOfYear = dd;
+    for (int month = 1; month < mm; ++month) dayOfYear += commonMonthLength(month);
+    if (mm > 2 && leapYear(year)) ++dayOfYear;
+    int q = (year - 1949) / 4; // whole years are never below 1950 here
+    int r = (year - 1950) - 4 * q;
+    int dayNumber = 1461 * q + 365 * r + dayOfYear;
+    int weekday = ((dayNumber % 7) + 7) % 7;
+    return {dayNumber, weekday == 0 ? 7 : weekday};
+}
+
+TradingDate fromDayNumber(int dayNumber) {
+    int yy = 50, rest = dayNumber;
+    while (rest > 0) rest -= 1461, yy += 4;
+    rest += 1461;
+    yy -= 4;
+    int leap = 0, previous = rest;
+    do {
+        leap = leapYear(1900 + yy) ? 1 : 0;
+        previous = rest;
+        rest -= 365 + leap;
+        ++yy;
+    } while (rest > 0);
+    int dayOfYear = previous;
+    --yy;
+    int month = 1, before = 0;
+    if (dayOfYear >= 32) {
+        int total = 0;
+        for (month = 1; month <= 12; ++month) {
+            int length = commonMonthLength(month) + (month == 2 ? leap : 0);
+            before = total;
+            total += length;
+            if (total >= dayOfYear) break;
+        }
+        month = std::min(month, 12);
+    }
+    return static_cast<TradingDate>(yy * 10000 + month * 100 + (dayOfYear - before));
+}
+
+std::string slashedDate(TradingDate date) {
+    std::string text = signedNumberText(date);
+    auto part = [&](std::size_t at) { return at < text.size() ? text.substr(at, 2) : ""; };
+    return part(1) + "/" + part(3) + "/" + part(5);
+}
+
+std::string monthAbbrev(int month) {
+    return std::string(monthNames.substr(static_cast<std::size_t>(3 * month - 1), 3));
+}
+
+} // namespace valomire

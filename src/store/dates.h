@@ -1,0 +1,38 @@
+// Trading dates: the number YYMMDD of a day of 1950 to 1999, held in a single. Their
+// checks, prompts, display forms and day numbers (days since 31 December 1949).
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/program.h"
+
+namespace valomire {
+
+using TradingDate = float;
+
+// The date of six typed digits YYMMDD, or nothing with entryStatus 6 ("Date error").
+std::optional<TradingDate> checkDate(Program& p, std::string_view digits);
+// "Date (YYMMDD)" and a six-digit field at (row, column). Esc leaves status 99; an empty
+// entry leaves entry length 0 and status 6; fewer than six digits or a bad date status 6.
+std::optional<TradingDate> enterDate(Program& p, int row, int column);
+
+struct DateRange {
+    TradingDate start = 0;
+    TradingDate end = 9999999;
+};
+// "Start" and "End" dates on rows 6 and 8; empty ends mean no limit. entryStatus is 99
+// when the user left with Esc, 0 otherwise.
+DateRange enterDateRange(Program& p);
+
+struct DayOfCalendar {
+    int dayNumber; // 1 for 1 January 1950
+    int weekday;   // 1 Sunday to 7 Saturday
+};
+DayOfCalendar toDayNumber(TradingDate date);
+TradingDate fromDayNumber(int dayNumber);
+// YY/MM/DD from the date's digits ("88/03/15"; the reset first date gives "99/99/99").
+std::string slashedDate(TradingDate date);
+std::string monthAbbrev(int month);
+
+} // namespace valomire

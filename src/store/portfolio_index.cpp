@@ -1,0 +1,67 @@
+#include "store/portfolio_index.h"
+
+#include "shell/console.h"
+#include "shell/failures.h"
+#include "shell/steps.h"
+#include "store/stock_files.h"
+
+namespace valomire {
+
+bool loadPortfolioIndex(Program& p) {
+    DosFileSystem& fs = p.platform.files;
+    DosFile& index = p.channels[channel::text];
+    abandonFile(index);
+    if (runStep(p, step::openPortfolioIndex,
+                [&] { index = openForReading(fs, indexFileName(p)); }) != Continue::nextStep)
+        return false;
+    // A damaged index leaves an empty table, never the table of the portfolio before.
+    p.portfolio = PortfolioTable{};
+    runStep(p, step::readPortfolioIndex, [&] {
+        std::string text = readRest(fs, index);
+        closeFile(fs, index);
+        p.portfolio = readPortfolioIndexText(text);
+    });
+    return true;
+}
+
+namespace {
+
+bool removedWithItsFile(const PortfolioEntry& entry) {
+    return entry.quoteCount == -1 && entry.symbol != removedSymbol;
+}
+
+} // namespace
+
+void rewritePortfolioIndex(Program& p) {
+    DosFileSystem& fs = p.platform.files;
+    Screen& screen = p.platform.screen;
+    for (;;) {
+        clearScreen(screen);
+        writeAt(p, 12, 8, "Portfolio is being revised");
+        abandonFile(p.channels[channel::text]);
+        // The new index is in place before any stock file goes, so that an interruption
+        // leaves at most a file that no index names, never an index naming a lost file.
+        Continue then = runStep(p, step::rewriteIndexFirst, [&] {
+            DosFile& scratch = p.channels[channel::text];
+            scratch = createFile(fs, scratchFileName(p));
+            writeBytes(fs, scratch, portfolioIndexText(p.portfolio));
+            syncFile(fs, scratch);
+            closeFile(fs, scratch);
+            replaceFile(fs, scratchFileName(p), indexFileName(p));
+        });
+        if (then == Continue::rewriteStart) continue;
+        bool again = false;
+        for (int row = 1; row <= p.portfolio.count && !again; ++row) {
+            const PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(row)];
+            // A symbol that cannot name a file never leads to deleting one.
+            if (!removedWithItsFile(entry) || !symbolNamesAFile(entry.symbol)) continue;
+            nameStock(p, entry.symbol);
+            again = runStep(p, step::rewriteIndexDeleteStock,
+                            [&] { deleteFile(fs, stockFileName(p)); }) == Continue::rewriteStart;
+        }
+        if (!again) break;
+    }
+    loadPortfolioIndex(p);
+}
+
+} // namespace valomire

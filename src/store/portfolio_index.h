@@ -1,0 +1,15 @@
+// Loading the portfolio table from "PORTFILE" and writing it back through "MKTUPD".
+#pragma once
+#include "shell/program.h"
+
+namespace valomire {
+
+// Reads the index of the open portfolio into the table, sorted. False when the index could
+// not be opened: the failure has been reported, and the caller offers to create the
+// portfolio. A damaged index is reported and leads to the Utility Menu.
+bool loadPortfolioIndex(Program& p);
+// "Portfolio is being revised": the table into "MKTUPD", which then takes the place of
+// "PORTFILE"; the files of removed stocks deleted; the index loaded again.
+void rewritePortfolioIndex(Program& p);
+
+} // namespace valomire

@@ -1,0 +1,159 @@
+#include "store/portfolio_selection.h"
+
+#include "shell/console.h"
+#include "shell/failures.h"
+#include "shell/steps.h"
+#include "store/portfolio_index.h"
+#include "store/status_messages.h"
+#include "store/stock_files.h"
+
+namespace valomire {
+
+namespace {
+
+constexpr std::string_view promptCharacter = "\x10"; // a right-pointing triangle
+
+// The field of the prompt screen; an empty entry stands for the current portfolio.
+std::string askForPath(Program& p) {
+    p.entryStatus = 0;
+    std::string text = fieldEditor(p, 6, 5, promptCharacter, 20, CharClass::PathChars);
+    return text.empty() ? p.portfolioPath : text;
+}
+
+std::string promptScreen(Program& p) {
+    clearScreen(p.platform.screen);
+    writeAt(p, 2, 1, "Current Portfolio: " + p.portfolioPath);
+    writeAt(p, 5, 1, "Enter Disk/Directory");
+    return askForPath(p);
+}
+
+// Deletes the leftover "VALOMIRE.$$$" and makes the directory current on its drive.
+bool changeToPortfolio(Program& p, const std::string& path) {
+    DosFileSystem& fs = p.platform.files;
+    runStep(p, step::deleteLeftoverBeforeChdir,
+            [&] { deleteFile(fs, p.portfolioPathPrefix + "VALOMIRE.$$$"); });
+    try {
+        changeDirectory(fs, path);
+        return true;
+    } catch (const Failure& failure) {
+        p.entryStatus = failure.code; // what the disk system said
+        return false;
+    }
+}
+
+enum class Choice { reenter, create };
+
+Choice creationMenu(Program& p) {
+    writeAt(p, 9, 1, "Enter Choice");
+    writeAt(p, 11, 3, "1 Reenter Disk/Directory");
+    writeAt(p, 13, 3,
+            p.portfolioPath == "B:\\" ? "2 Create Portfolio" : "2 Create Subdirectory & Portfolio");
+    writeAt(p, 14, 5, "for " + p.portfolioPath);
+    for (;;) {
+        KeyPress key = readKey(p);
+        if (key.code == '1' || key.code == 27) return Choice::reenter;
+        if (key.code == '2') return Choice::create;
+    }
+}
+
+// The directory (unless it is B:\), then an index of 0 stocks. False when the directory
+// cannot be made current.
+bool createPortfolio(Program& p) {
+    DosFileSystem& fs = p.platform.files;
+    try {
+        changeDirectory(fs, p.portfolioPathPrefix + "\\");
+        if (p.portfolioPath != "B:\\") {
+            try {
+                makeDirectory(fs, p.portfolioPath);
+            } catch (const Failure&) {
+                // Whether it could be made shows in the change of directory.
+            }
+            changeDirectory(fs, p.portfolioPath);
+        }
+    } catch (const Failure&) {
+        return false;
+    }
+    return true;
+}
+
+// Writes the index of a new portfolio; false (after "Unable to create portfolio") when the
+// disk refuses it.
+bool writeEmptyIndex(Program& p) {
+    DosFileSystem& fs = p.platform.files;
+    Continue then = runStep(p, step::writeNewPortfolioIndex, [&] {
+        DosFile& index = p.channels[channel::text];
+        index = createFile(fs, indexFileName(p));
+        writeBytes(fs, index, portfolioIndexText(PortfolioTable{}));
+        closeFile(fs, index);
+    });
+    if (then == Continue::nextStep) return true;
+    writeAt(p, 25, 1, "==Unable to create portfolio==");
+    readKey(p);
+    abandonFile(p.channels[channel::text]);
+    return false;
+}
+
+struct PathParts {
+    std::string prefix, path;
+};
+
+// The prefix and the path a typed text names; nothing for a colon out of its place.
+std::optional<PathParts> interpret(const Program& p, const std::string& text) {
+    auto colon = text.find(':');
+    std::string drive, directory;
+    if (colon == std::string::npos) {
+        // The drive of the portfolio before; the prefix is the drive alone from here on,
+        // also when it still held the start-up directory.
+        drive = p.portfolioPathPrefix.substr(0, 2);
+        directory = text;
+    } else if (colon == 1) {
+        drive = text.substr(0, 2);
+        directory = text.substr(2);
+    } else {
+        return std::nullopt;
+    }
+    auto backslash = directory.find('\\');
+    std::string path = backslash == std::string::npos ? drive + "\\" + directory
+                                                      : drive + directory.substr(backslash);
+    return PathParts{drive, path};
+}
+
+} // namespace
+
+void choosePortfolio(Program& p) {
+    openPortfolio(p, promptScreen(p));
+}
+
+void openPortfolio(Program& p, const std::string& pathText) {
+    std::string text = pathText;
+    for (;;) {
+        auto parts = interpret(p, text);
+        if (!parts) {
+            text = askForPath(p);
+            continue;
+        }
+        p.portfolioPathPrefix = parts->prefix;
+        p.portfolioPath = parts->path;
+        bool changed = changeToPortfolio(p, p.portfolioPath);
+        if (changed && loadPortfolioIndex(p)) return;
+        if (!changed) showStatus(p, 10);
+        // The directory is missing, or holds no index: offer to create the portfolio.
+        for (;;) {
+            if (creationMenu(p) == Choice::reenter) {
+                text = promptScreen(p);
+                break;
+            }
+            if (!createPortfolio(p)) {
+                showStatus(p, 10);
+                continue;
+            }
+            if (!writeEmptyIndex(p)) {
+                text = promptScreen(p);
+                break;
+            }
+            if (loadPortfolioIndex(p)) return;
+        }
+    }
+}
+
+} // namespace valomire

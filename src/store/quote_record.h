@@ -1,0 +1,23 @@
+// One quote as a stock file holds it: 20 bytes, five little-endian IEEE singles.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace valomire {
+
+struct QuoteRecord {
+    float date = 0; // a TradingDate, YYMMDD
+    float volume = 0;
+    float high = 0;
+    float low = 0;
+    float close = 0;
+    bool operator==(const QuoteRecord&) const = default;
+};
+
+inline constexpr int recordSize = 20;
+
+std::string encodeQuote(const QuoteRecord& quote);
+// The record of 20 bytes; bytes missing at the end of a file read as zeros.
+QuoteRecord decodeQuote(std::string_view bytes);
+
+} // namespace valomire

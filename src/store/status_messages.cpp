@@ -1,0 +1,37 @@
+#include "store/status_messages.h"
+
+#include <array>
+
+#include "shell/console.h"
+#include "shell/texts.h"
+
+namespace valomire {
+
+std::string_view statusMessage(int code) {
+    static constexpr std::array<std::string_view, 11> messages = {
+        "",
+        "Error-High,Low,Close-Inconsistent",
+        "Stock not found, Press any key",
+        "Dates not logical",
+        "No closing data in file",
+        "Insufficient data",
+        "Date error",
+        "Portfolio is full",
+        "Data exceeds program limits",
+        "Number of quotes limit exceeded",
+        "Portfolio file not on disk",
+    };
+    return code >= 1 && code <= 10 ? messages[static_cast<std::size_t>(code)] : "";
+}
+
+void showStatus(Program& p, int code) {
+    p.entryStatus = code;
+    writeAt(p, 25, 1, statusMessage(code));
+    if (p.autoMode)
+        pauseTicks(p.platform.clock, 20);
+    else
+        readKey(p);
+    writeAt(p, 25, 1, blankLine);
+}
+
+} // namespace valomire

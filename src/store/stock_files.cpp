@@ -1,0 +1,196 @@
+#include "store/stock_files.h"
+
+#include <cmath>
+
+#include "shell/failures.h"
+#include "shell/number_text.h"
+#include "store/status_messages.h"
+
+namespace valomire {
+
+namespace {
+
+PortfolioEntry& currentEntry(Program& p) {
+    return p.portfolio.rows.at(static_cast<std::size_t>(p.currentStock));
+}
+
+long long offsetOf(int record) {
+    return static_cast<long long>(record - 1) * recordSize;
+}
+
+// A step of the store: it either succeeds or the handler decides (rule 22: the Quote
+// Maintenance menu, by a GoTo).
+template<class Operation>
+void storeStep(Program& p, int stepNumber, Operation&& operation) {
+    runStep(p, stepNumber, std::forward<Operation>(operation));
+}
+
+} // namespace
+
+std::string stockFileName(const Program& p) {
+    if (!symbolNamesAFile(p.stockSymbolSlot)) throw Failure{failure::badFileName};
+    return p.portfolioPathPrefix + trimmedSymbol(p.stockSymbolSlot) + ".STK";
+}
+
+std::string indexFileName(const Program& p) {
+    return p.portfolioPathPrefix + "PORTFILE";
+}
+std::string scratchFileName(const Program& p) {
+    return p.portfolioPathPrefix + "MKTUPD";
+}
+
+void nameStock(Program& p, std::string_view symbol) {
+    p.stockSymbolSlot = symbol8(symbol);
+}
+
+void openStockFile(Program& p, int stepNumber) {
+    abandonFile(p.channels[channel::stock]);
+    storeStep(p, stepNumber, [&] {
+        p.channels[channel::stock] = openForUpdate(p.platform.files, stockFileName(p));
+    });
+    p.stockRecord = 0;
+}
+
+bool openExistingStockFile(Program& p, int stepNumber) {
+    abandonFile(p.channels[channel::stock]);
+    bool found = false;
+    runStep(p, stepNumber, [&] {
+        DosFile probe = openForReading(p.platform.files, stockFileName(p));
+        found = true;
+    });
+    if (!found) return false;
+    openStockFile(p, stepNumber);
+    return true;
+}
+
+void openScratchFile(Program& p, int stepNumber) {
+    abandonFile(p.channels[channel::scratch]);
+    // Emptied, so that nothing of an earlier rewrite stays behind the new records.
+    storeStep(p, stepNumber, [&] {
+        p.channels[channel::scratch] = createFile(p.platform.files, scratchFileName(p));
+    });
+    p.scratchRecord = 0;
+}
+
+void readQuote(Program& p, int record) {
+    p.lastReadRecord =
+        readAt(p.platform.files, p.channels[channel::stock], offsetOf(record), recordSize);
+    p.lastReadRecord.resize(recordSize, '\0'); // past the end a record reads as zeros
+    p.currentQuote = decodeQuote(p.lastReadRecord);
+    p.stockRecord = record;
+}
+
+void readNextQuote(Program& p) {
+    readQuote(p, p.stockRecord + 1);
+}
+
+void writeNextQuote(Program& p) {
+    ++p.stockRecord;
+    writeAt(p.platform.files, p.channels[channel::stock], offsetOf(p.stockRecord),
+            encodeQuote(p.currentQuote));
+}
+
+void copyToScratch(Program& p) {
+    ++p.scratchRecord;
+    writeAt(p.platform.files, p.channels[channel::scratch], offsetOf(p.scratchRecord),
+            p.lastReadRecord);
+}
+
+void prepareAppend(Program& p) {
+    p.quoteCount = static_cast<int>(currentEntry(p).quoteCount);
+    if (p.quoteCount > 0)
+        p.stockRecord = p.quoteCount;
+    else
+        resetStockStats(p), p.stockRecord = 0;
+}
+
+void replaceStockFile(Program& p, int stepNumber) {
+    runStep(p, stepNumber, [&] {
+        DosFileSystem& fs = p.platform.files;
+        closeFile(fs, p.channels[channel::stock]);
+        if (p.channels[channel::scratch].isOpen()) syncFile(fs, p.channels[channel::scratch]);
+        closeFile(fs, p.channels[channel::scratch]);
+        closeAllFiles(p);
+        replaceFile(fs, scratchFileName(p), stockFileName(p));
+    });
+}
+
+void resetStockStats(Program& p) {
+    currentEntry(p).stats = StockStats{-1, largestValue, largestValue, 500101, -1, largestValue};
+}
+
+void updateStockStats(Program& p) {
+    StockStats& s = currentEntry(p).stats;
+    const QuoteRecord& q = p.currentQuote;
+    if (!(q.volume == 0 && q.close == 0)) {
+        if (q.volume > s.maxVolume) s.maxVolume = q.volume;
+        if (q.volume != 0 && s.minVolume > q.volume) s.minVolume = q.volume;
+        if (q.high > s.maxHigh) s.maxHigh = q.high;
+        if (q.low < s.minLow) s.minLow = q.low;
+    }
+    if (q.date < s.firstDate) s.firstDate = q.date;
+    if (q.date > s.lastDate) s.lastDate = q.date;
+}
+
+void validateQuote(Program& p) {
+    const QuoteRecord& q = p.currentQuote;
+    p.entryStatus = 0;
+    int last = 0;
+    auto refuse = [&](int code) {
+        showStatus(p, code);
+        last = code;
+    };
+    if (q.close > q.high || q.low > q.close) refuse(1);
+    // Written so that a value that is no number at all is refused too.
+    if (!(q.volume <= largestValue && q.high <= largestValue && q.low <= largestValue &&
+          q.close <= largestValue))
+        refuse(8);
+    if (q.date == 0) refuse(6);
+    if (p.quoteCount >= maxQuotes) refuse(9);
+    p.entryStatus = last;
+}
+
+namespace {
+
+// A fraction with nothing below its line is beyond every limit, and refused as such.
+double divided(double numerator, double denominator) {
+    return denominator == 0 ? HUGE_VAL : numerator / denominator;
+}
+
+} // namespace
+
+float parsePrice(std::string_view text) {
+    std::size_t start = text.find_first_not_of(' ');
+    std::string price =
+        (start == std::string_view::npos ? "" : std::string(text.substr(start))) + " ";
+    std::size_t blank = price.find(' '), slash = price.find('/');
+    if (slash == std::string::npos) return static_cast<float>(valueOf(price));
+    if (slash > blank) {
+        double whole = valueOf(price.substr(0, blank));
+        double numerator = valueOf(price.substr(blank + 1, slash - blank - 1));
+        double denominator = valueOf(price.substr(slash + 1));
+        return static_cast<float>(whole + divided(numerator, denominator));
+    }
+    return static_cast<float>(
+        divided(valueOf(price.substr(0, slash)), valueOf(price.substr(slash + 1))));
+}
+
+void beginStockRewrite(Program& p, int openStepNumber) {
+    openStockFile(p, openStepNumber);
+    openScratchFile(p, openStepNumber);
+    resetStockStats(p);
+}
+
+void writeRewrittenQuote(Program& p) {
+    ++p.scratchRecord;
+    writeAt(p.platform.files, p.channels[channel::scratch], offsetOf(p.scratchRecord),
+            encodeQuote(p.currentQuote));
+    updateStockStats(p);
+}
+
+void finishStockRewrite(Program& p, int replaceStepNumber) {
+    currentEntry(p).quoteCount = static_cast<float>(p.scratchRecord);
+    replaceStockFile(p, replaceStepNumber);
+}
+
+} // namespace valomire

@@ -1,0 +1,59 @@
+// The stock files: one file of 20-byte records a stock, named after its symbol with ".STK",
+// in the portfolio directory. Tasks read and write them through the working quote
+// (p.currentQuote) by record number, from record 1; the stock's quote count in the
+// portfolio table says how many records are valid.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "shell/program.h"
+
+namespace valomire {
+
+inline constexpr int maxQuotes = 550;
+inline constexpr float largestValue = 9999999;
+
+// The file names of the open portfolio: the stock file of the symbol in the slot, the
+// index and the scratch file. A symbol that cannot name a file fails with code 64.
+std::string stockFileName(const Program& p);
+std::string indexFileName(const Program& p);
+std::string scratchFileName(const Program& p);
+// Puts a symbol into the stock-file name slot.
+void nameStock(Program& p, std::string_view symbol);
+
+// Closes the stock channel and opens the file of the current symbol, creating it empty
+// when it is missing. The failure handler takes a failure at the given step.
+void openStockFile(Program& p, int stepNumber);
+// The same for a file that must exist already: a missing one goes to the failure handler
+// at the given step, which reports it and leaves entryStatus 99. False when it was missing.
+bool openExistingStockFile(Program& p, int stepNumber);
+// Closes the scratch channel and opens "MKTUPD" empty.
+void openScratchFile(Program& p, int stepNumber);
+
+void readQuote(Program& p, int record);
+void readNextQuote(Program& p);
+void writeNextQuote(Program& p);
+// The record last read from the stock file, byte for byte, into the next scratch record.
+void copyToScratch(Program& p);
+// Leaves the next writeNextQuote behind the counted quotes of the current stock.
+void prepareAppend(Program& p);
+// Puts "MKTUPD" in the place of the current stock's file, atomically; a failure is
+// reported and the step repeated.
+void replaceStockFile(Program& p, int stepNumber);
+
+void resetStockStats(Program& p);
+void updateStockStats(Program& p);
+// The four checks of a new quote; each failing one shows its message in turn, and the
+// last failing code stays in entryStatus (0 when all pass).
+void validateQuote(Program& p);
+// "12 3/8", "12.375", "3/8" or "12" as a value; leading blanks do not count.
+float parsePrice(std::string_view text);
+
+// Rewriting a stock file: the stock and the scratch file opened, the statistics reset;
+// each rewritten quote goes from currentQuote into "MKTUPD" with the statistics following
+// it; at the end the count is stored and "MKTUPD" takes the stock file's place.
+void beginStockRewrite(Program& p, int openStepNumber);
+void writeRewrittenQuote(Program& p);
+void finishStockRewrite(Program& p, int replaceStepNumber);
+
+} // namespace valomire
