@@ -60,6 +60,12 @@ Platform headlessPlatform(const std::string& script, const std::filesystem::path
     return platform;
 }
 
+Store::Store(const std::string& keys) : platform(headlessPlatform(keys, dir.path)), p(platform) {
+    showText(platform.screen, 40);
+    p.portfolioPathPrefix = "C:";
+    p.portfolioPath = "C:\\";
+}
+
 std::string screenRow(const Screen& screen, int row) {
     GlyphReader reader(screen.font);
     std::istringstream lines(screenText(screen, reader));

@@ -29,6 +29,15 @@ const Font& testFont();
 // directory and an instant clock; snapshots go to the directory's "snaps".
 Platform headlessPlatform(const std::string& script, const std::filesystem::path& driveC);
 
+// A program over the headless platform whose open portfolio is the root of drive C:.
+struct Store {
+    explicit Store(const std::string& keys = "");
+    TempDir dir;
+    Platform platform;
+    Program p;
+    std::string snap(const std::string& name) const { return readFile(dir / "snaps" / (name + ".txt")); }
+};
+
 // One row of the text screen (1-25) as UTF-8.
 std::string screenRow(const Screen& screen, int row);
 

@@ -1,0 +1,112 @@
+// Trading dates: checks, day numbers, display forms and the date prompts.
+#include <gtest/gtest.h>
+
+#include "store/dates.h"
+#include "store/status_messages.h"
+#include "support/harness.h"
+
+namespace valomire::testing {
+namespace {
+
+TEST(Dates, EveryDayOfTheCenturyHalfComesBack) {
+    Store s;
+    int days = 0;
+    for (int yy = 50; yy <= 99; ++yy)
+        for (int mm = 1; mm <= 12; ++mm)
+            for (int dd = 1; dd <= 31; ++dd) {
+                char digits[8];
+                std::snprintf(digits, sizeof digits, "%02d%02d%02d", yy, mm, dd);
+                auto date = checkDate(s.p, digits);
+                if (!date) continue;
+                ++days;
+                DayOfCalendar day = toDayNumber(*date);
+                ASSERT_EQ(day.dayNumber, days) << digits;
+                ASSERT_EQ(fromDayNumber(day.dayNumber), *date) << digits;
+            }
+    EXPECT_EQ(days, 18262);
+}
+
+TEST(Dates, DayNumbersAndWeekdays) {
+    const struct {
+        float date;
+        int dayNumber, weekday;
+    } cases[] = {{500101, 1, 1}, {880314, 13953, 2}, {880318, 13957, 6}, {991231, 18262, 6}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(toDayNumber(c.date).dayNumber, c.dayNumber) << c.date;
+        EXPECT_EQ(toDayNumber(c.date).weekday, c.weekday) << c.date;
+    }
+}
+
+TEST(Dates, CheckAcceptsRealDaysOfTheYearWindow) {
+    const std::pair<const char*, bool> cases[] = {
+        {"880229", true},  {"890229", false}, {"500101", true},  {"991231", true},
+        {"000101", false}, {"491231", false}, {"881301", false}, {"880100", false},
+        {"880431", false}, {"880430", true},  {"8803", false},
+    };
+    for (const auto& [digits, valid] : cases) {
+        Store s;
+        s.p.entryStatus = 0;
+        EXPECT_EQ(checkDate(s.p, digits).has_value(), valid) << digits;
+        EXPECT_EQ(s.p.entryStatus, valid ? 0 : 6) << digits;
+    }
+}
+
+TEST(Dates, DisplayForms) {
+    EXPECT_EQ(slashedDate(880315), "88/03/15");
+    EXPECT_EQ(slashedDate(9999999), "99/99/99");
+    EXPECT_EQ(slashedDate(500101), "50/01/01");
+    EXPECT_EQ(monthAbbrev(7), "Jly");
+    EXPECT_EQ(monthAbbrev(1), "Jan");
+    EXPECT_EQ(monthAbbrev(12), "Dec");
+}
+
+TEST(EnterDate, OutcomesOfTheField) {
+    const struct {
+        const char* keys;
+        int status, length;
+        float date;
+    } cases[] = {{"88031{Enter}", 6, 5, 0}, {"{Enter}", 6, 0, 0}, {"88{Esc}", 99, 0, 0},
+                 {"880315{Enter}", 0, 6, 880315}, {"881332{Enter}", 6, 6, 0}};
+    for (const auto& c : cases) {
+        Store s(c.keys);
+        auto date = enterDate(s.p, 6, 11);
+        EXPECT_EQ(s.p.entryStatus, c.status) << c.keys;
+        EXPECT_EQ(s.p.entryLength, c.length) << c.keys;
+        EXPECT_EQ(date.value_or(0), c.date) << c.keys;
+    }
+}
+
+TEST(EnterDateRange, StartAfterEndAsksForBothAgain) {
+    Store s("880401{Enter}880301{Enter}{snap illogical}x{Enter}{Enter}");
+    DateRange range = enterDateRange(s.p);
+    EXPECT_EQ(s.p.entryStatus, 0);
+    EXPECT_EQ(range.start, 0);
+    EXPECT_EQ(range.end, 9999999);
+    std::string shown = s.snap("illogical");
+    EXPECT_NE(shown.find("    Start Date (YYMMDD):880401"), std::string::npos);
+    EXPECT_NE(shown.find("      End Date (YYMMDD):880301"), std::string::npos);
+    EXPECT_NE(shown.find("Dates not logical"), std::string::npos);
+}
+
+TEST(EnterDateRange, ABadDateIsReportedAndAskedAgain) {
+    Store s("880230{Enter}{snap bad}x880201{Enter}{Esc}");
+    enterDateRange(s.p);
+    EXPECT_NE(s.snap("bad").find("Date error"), std::string::npos);
+    EXPECT_EQ(s.p.entryStatus, 99);
+}
+
+TEST(ShowStatus, WaitsForAKeyUnlessReadingADownload) {
+    Store s("{snap waiting}x");
+    showStatus(s.p, 9);
+    EXPECT_NE(s.snap("waiting").find("Number of quotes limit exceeded"), std::string::npos);
+    EXPECT_EQ(screenRow(s.platform.screen, 25), std::string(40, ' '));
+    // With no key left in the script, a wait for one would end the run.
+    s.p.autoMode = true;
+    long long before = ticksNow(s.platform.clock);
+    showStatus(s.p, 7);
+    EXPECT_EQ(ticksNow(s.platform.clock) - before, 20);
+    EXPECT_EQ(s.p.entryStatus, 7);
+}
+
+} // namespace
+} // namespace valomire::testing
