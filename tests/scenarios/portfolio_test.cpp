@@ -1,0 +1,47 @@
+// Start-up opening its portfolio, through the real program.
+#include <gtest/gtest.h>
+
+#include "support/harness.h"
+
+namespace valomire::testing {
+namespace {
+
+TEST(StartUpPortfolio, AnEmptyDirectoryBecomesAnEmptyPortfolio) {
+    TempDir dir;
+    ProgramRun run = runProgram(dir.path, "{snap missing}x{snap menu}2{snap main}9");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.snapRows("missing")[24], "==Portfolio file not on disk C:==       ");
+    auto menu = run.snapRows("menu");
+    EXPECT_EQ(menu[8].substr(0, 12), "Enter Choice");
+    EXPECT_EQ(menu[10].substr(0, 26), "  1 Reenter Disk/Directory");
+    EXPECT_EQ(menu[12].substr(0, 35), "  2 Create Subdirectory & Portfolio");
+    EXPECT_EQ(menu[13].substr(0, 11), "    for C:\\");
+    EXPECT_EQ(run.snapRows("main")[3].substr(16, 9), "Main Menu");
+    EXPECT_EQ(readFile(dir / "PORTFILE"), " 0 \r\n");
+}
+
+TEST(StartUpPortfolio, TheSettingsNameThePortfolio) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "data" / "stocks");
+    writeFile(dir / "data" / "stocks" / "portfile", " 1 \r\n\"IBM     \",0,0,0,0,0,0,0,0\r\n");
+    writeFile(dir / "CONFIG.FIL", [] {
+        std::string file = defaultConfigFile("C:");
+        file.replace(file.find("\"\",\"20\",\"C:\""), 12, "\"\",\"20\",\"C:\\DATA\\STOCKS\"");
+        return file;
+    }());
+    ProgramRun run = runProgram(dir.path, "{snap main}9");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.snapRows("main")[3].substr(16, 9), "Main Menu");
+}
+
+TEST(StartUpPortfolio, ADamagedIndexAsksForAReorganization) {
+    TempDir dir;
+    writeFile(dir / "PORTFILE", " 3 \r\n\"IBM     \",1,2,3,4,5,6,7,0\r\n");
+    ProgramRun run = runProgram(dir.path, "{snap damaged}x{snap main}9");
+    EXPECT_EQ(run.snapRows("damaged")[24], "==Portfolio error, please reorganize==  ");
+    EXPECT_EQ(run.snapRows("main")[3].substr(16, 9), "Main Menu");
+    EXPECT_EQ(run.status, 0);
+}
+
+} // namespace
+} // namespace valomire::testing
