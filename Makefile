@@ -16,8 +16,10 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The demo portfolio is written on the first run; rm -rf run starts over.
 run: build
 	mkdir -p run
+	test -f run/DEMO/PORTFILE || $(BUILD)/valomire-demo run
 	cd run && ../$(BUILD)/valomire
 
 test: build

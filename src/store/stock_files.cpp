@@ -115,13 +115,11 @@ void replaceStockFile(Program& p, int stepNumber) {
     });
 }
 
-void resetStockStats(Program& p) {
-    currentEntry(p).stats = StockStats{-1, largestValue, largestValue, 500101, -1, largestValue};
+StockStats emptyStockStats() {
+    return StockStats{-1, largestValue, largestValue, 500101, -1, largestValue};
 }
 
-void updateStockStats(Program& p) {
-    StockStats& s = currentEntry(p).stats;
-    const QuoteRecord& q = p.currentQuote;
+void addToStockStats(StockStats& s, const QuoteRecord& q) {
     if (!(q.volume == 0 && q.close == 0)) {
         if (q.volume > s.maxVolume) s.maxVolume = q.volume;
         if (q.volume != 0 && s.minVolume > q.volume) s.minVolume = q.volume;
@@ -130,6 +128,14 @@ void updateStockStats(Program& p) {
     }
     if (q.date < s.firstDate) s.firstDate = q.date;
     if (q.date > s.lastDate) s.lastDate = q.date;
+}
+
+void resetStockStats(Program& p) {
+    currentEntry(p).stats = emptyStockStats();
+}
+
+void updateStockStats(Program& p) {
+    addToStockStats(currentEntry(p).stats, p.currentQuote);
 }
 
 void validateQuote(Program& p) {

@@ -41,6 +41,10 @@ void prepareAppend(Program& p);
 // reported and the step repeated.
 void replaceStockFile(Program& p, int stepNumber);
 
+// The statistics of a stock without quotes, and how one more quote moves them.
+StockStats emptyStockStats();
+void addToStockStats(StockStats& stats, const QuoteRecord& quote);
+// The same for the row currentStock and the working quote.
 void resetStockStats(Program& p);
 void updateStockStats(Program& p);
 // The four checks of a new quote; each failing one shows its message in turn, and the

@@ -1,6 +1,8 @@
 // Start-up opening its portfolio, through the real program.
+#include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "store/portfolio_table.h"
 #include "support/harness.h"
 
 namespace valomire::testing {
@@ -41,6 +43,22 @@ TEST(StartUpPortfolio, ADamagedIndexAsksForAReorganization) {
     EXPECT_EQ(run.snapRows("damaged")[24], "==Portfolio error, please reorganize==  ");
     EXPECT_EQ(run.snapRows("main")[3].substr(16, 9), "Main Menu");
     EXPECT_EQ(run.status, 0);
+}
+
+TEST(DemoPortfolio, OpensAndReadsBackAsWritten) {
+    TempDir dir;
+    ASSERT_EQ(
+        std::system((std::string(VALOMIRE_DEMO) + " " + dir.path.string() + " >/dev/null").c_str()),
+        0);
+    std::string index = readFile(dir / "DEMO" / "PORTFILE");
+    EXPECT_EQ(index.substr(0, 5), " 8 \r\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "DEMO" / "hwp.stk"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "DEMO" / "IBM.STK"), 550u * 20);
+    ProgramRun run = runProgram(dir.path, "{snap main}9");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.snapRows("main")[3].substr(16, 9), "Main Menu");
+    // What the program reads from the demo's index it writes back byte for byte.
+    EXPECT_EQ(portfolioIndexText(readPortfolioIndexText(index)), index);
 }
 
 } // namespace

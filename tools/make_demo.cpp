@@ -1,0 +1,142 @@
+// Writes the demo: "CONFIG.FIL" naming the portfolio C:\DEMO (unless there is one), and
+// that portfolio: eight stocks of weekday quotes from 1985 to 1989, the same on every run.
+// IBM has the most quotes a stock may hold, AAPL fewer than a chart window, GM closing
+// prices only, DJIA no volumes, MSFT a 2-for-1 split on 870921; HWP's file is in lower
+// case, as files copied from an old disk often are.
+//
+//   valomire-demo DIR     (DIR becomes the program's drive C:)
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <vector>
+
+#include "shell/settings.h"
+#include "store/dates.h"
+#include "store/portfolio_table.h"
+#include "store/quote_record.h"
+#include "store/stock_files.h"
+
+using namespace valomire;
+
+namespace {
+
+struct DemoStock {
+    const char* symbol;
+    const char* fileName; // as it lies on the disk
+    int quotes;
+    TradingDate lastDate;
+    float firstClose;
+    float dailyMove;       // typical move a day, as a fraction of the price
+    float volume;          // typical volume; 0 for a stock recorded without volumes
+    bool closesOnly;       // high = low = close
+    TradingDate splitDate; // 2-for-1 from this day on; 0 for none
+};
+
+const DemoStock stocks[] = {
+    {"IBM", "IBM.STK", 550, 891229, 124.5f, 0.012f, 180000, false, 0},
+    {"DEC", "DEC.STK", 300, 881230, 96.0f, 0.018f, 95000, false, 0},
+    {"AAPL", "AAPL.STK", 120, 850628, 18.25f, 0.022f, 260000, false, 0},
+    {"GM", "GM.STK", 260, 861231, 71.5f, 0.011f, 120000, true, 0},
+    {"DJIA", "DJIA.STK", 400, 891229, 2195.0f, 0.008f, 0, false, 0},
+    {"MSFT", "MSFT.STK", 500, 881230, 52.0f, 0.02f, 150000, false, 870921},
+    {"HWP", "hwp.stk", 200, 870630, 48.75f, 0.015f, 110000, false, 0},
+    {"KO", "KO.STK", 250, 890630, 40.125f, 0.01f, 130000, false, 0},
+};
+
+// A small generator of our own, so that every run writes the same quotes.
+struct Random {
+    std::uint64_t state;
+    double next() { // uniform in [0, 1)
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;
+    }
+};
+
+float eighths(double price) {
+    return static_cast<float>(std::round(price * 8) / 8);
+}
+
+// The last `count` weekdays up to the last date, oldest first.
+std::vector<TradingDate> weekdays(int count, TradingDate lastDate) {
+    std::vector<TradingDate> days;
+    for (int day = toDayNumber(lastDate).dayNumber; static_cast<int>(days.size()) < count; --day) {
+        int weekday = toDayNumber(fromDayNumber(day)).weekday;
+        if (weekday != 1 && weekday != 7) days.insert(days.begin(), fromDayNumber(day));
+    }
+    return days;
+}
+
+std::vector<QuoteRecord> quotesOf(const DemoStock& stock, Random& random) {
+    std::vector<QuoteRecord> quotes;
+    double close = stock.firstClose;
+    for (TradingDate date : weekdays(stock.quotes, stock.lastDate)) {
+        double move = (random.next() - 0.49) * 2 * stock.dailyMove;
+        close = std::max(1.0, close * (1 + move));
+        double range = close * stock.dailyMove * (0.5 + random.next());
+        double high = close + range * random.next(), low = close - range * random.next();
+        // Before the split the shares were worth twice as much and fewer changed hands.
+        double factor = stock.splitDate != 0 && date < stock.splitDate ? 2 : 1;
+        QuoteRecord q;
+        q.date = date;
+        q.close = eighths(close * factor);
+        q.high = stock.closesOnly ? q.close : std::max(q.close, eighths(high * factor));
+        q.low = stock.closesOnly ? q.close : std::min(q.close, eighths(low * factor));
+        q.volume = stock.volume == 0
+                       ? 0
+                       : static_cast<float>(
+                             std::round(stock.volume * (0.4 + random.next()) / factor / 100) * 100);
+        quotes.push_back(q);
+    }
+    return quotes;
+}
+
+void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: valomire-demo DIR\n";
+        return 2;
+    }
+    std::filesystem::path drive = argv[1], portfolio = drive / "DEMO";
+    try {
+        std::filesystem::create_directories(portfolio);
+        Random random{19851989};
+        PortfolioTable table;
+        for (const DemoStock& stock : stocks) {
+            PortfolioEntry& entry =
+                table.rows[static_cast<std::size_t>(addStock(table, stock.symbol))];
+            entry.stats = emptyStockStats();
+            std::string bytes;
+            for (const QuoteRecord& q : quotesOf(stock, random)) {
+                addToStockStats(entry.stats, q);
+                bytes += encodeQuote(q);
+            }
+            entry.quoteCount = static_cast<float>(stock.quotes);
+            writeBytes(portfolio / stock.fileName, bytes);
+        }
+        sortPortfolio(table);
+        writeBytes(portfolio / "PORTFILE", portfolioIndexText(table));
+        if (!std::filesystem::exists(drive / "CONFIG.FIL")) {
+            SettingsTable settings = defaultSettings();
+            settingEntry(settings, SettingGroup::printerAndDisk, setting::diskDirectory).value =
+                "C:\\DEMO";
+            writeBytes(drive / "CONFIG.FIL", configFileText(settings));
+            std::filesystem::permissions(drive / "CONFIG.FIL",
+                                         std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_write);
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "valomire-demo: " << error.what() << "\n";
+        return 1;
+    }
+    std::cout << "demo portfolio written to " << portfolio.string() << "\n";
+    return 0;
+}
