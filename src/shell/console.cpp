@@ -42,7 +42,7 @@ int menuChoice(Program& p) {
 }
 
 std::string fieldEditor(Program& p, int row, int column, std::string_view prompt, int maxLength,
-                        CharClass charClass) {
+                        CharClass charClass, std::optional<KeyPress> firstKey) {
     Screen& screen = p.platform.screen;
     writeAt(p, row, column, std::string(prompt) + ":");
     const int fieldColumn = column + static_cast<int>(prompt.size()) + 1;
@@ -57,7 +57,8 @@ std::string fieldEditor(Program& p, int row, int column, std::string_view prompt
     setCursorVisible(screen, true);
     cursorTo(0);
     for (;;) {
-        KeyPress key = readKey(p);
+        KeyPress key = firstKey ? *firstKey : readKey(p);
+        firstKey.reset();
         if (key.code == 13) break;
         if (key.code == 27) {
             p.entryText.clear();
@@ -114,6 +115,17 @@ Answer yesNoAnswer(Program& p) {
 
 void writeAt(Program& p, int row, int column, std::string_view text) {
     valomire::writeAt(p.platform.screen, row, column, text);
+}
+
+void writeHighlighted(Program& p, int row, int column, std::string_view text) {
+    TextScreen& screen = p.platform.screen.text;
+    setTextColours(screen, p.colours.highlight, screen.background, screen.border);
+    writeAt(p, row, column, text);
+    setTextColours(screen, p.colours.foreground, screen.background, screen.border);
+}
+
+void clearRows(Program& p, int first, int last) {
+    for (int row = first; row <= last; ++row) writeAt(p, row, 1, std::string(40, ' '));
 }
 
 } // namespace valomire

@@ -1,6 +1,7 @@
 // How the program talks to the user on the text screen: the one key reader, the menu
 // choice, the one-line entry field, the message line on row 25 and the "(Y/N)?" answer.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,9 @@ int menuChoice(Program& p);
 // The one-line entry: the prompt and ":" at (row, column), then the field of underscores.
 // Leaves the text in p.entryText and its length in p.entryLength; Esc leaves an empty
 // text and entryStatus 99.
+// A first key already read elsewhere is taken as the field's first key.
 std::string fieldEditor(Program& p, int row, int column, std::string_view prompt, int maxLength,
-                        CharClass charClass);
+                        CharClass charClass, std::optional<KeyPress> firstKey = std::nullopt);
 
 // "==" messageText "==" on row 25, a key, then the row cleared.
 void showMessageAndWait(Program& p);
@@ -42,5 +44,9 @@ Answer yesNoAnswer(Program& p);
 
 // Text at a place of the screen in the current colours.
 void writeAt(Program& p, int row, int column, std::string_view text);
+// The same in the highlight colour of the settings.
+void writeHighlighted(Program& p, int row, int column, std::string_view text);
+// Blanks rows first..last, all 40 columns, in the background colour.
+void clearRows(Program& p, int first, int last);
 
 } // namespace valomire

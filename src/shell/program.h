@@ -78,9 +78,10 @@ struct Program {
     int quoteCount = 0;
     bool sortNeeded = false;
     bool autoMode = false;
-    int stockRecord = 0;        // the record of the stock file last read or written
-    int scratchRecord = 0;      // the record of "MKTUPD" last written
-    std::string lastReadRecord; // its bytes, for copying unchanged
+    bool autorunAfterDownload = false; // the autorun charts follow an automatic download
+    int stockRecord = 0;               // the record of the stock file last read or written
+    int scratchRecord = 0;             // the record of "MKTUPD" last written
+    std::string lastReadRecord;        // its bytes, for copying unchanged
     ScreenColours colours;
     std::array<PixelBlock, 2> legendSwatch;
     std::string serialLineSpec;

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "charts/printing.h"
+#include "quotes/quote_menu.h"
 #include "shell/config_file.h"
 #include "shell/console.h"
 #include "shell/failures.h"
@@ -88,6 +89,7 @@ namespace {
 Destination run(Program& p, Destination where) {
     switch (where) {
     case Destination::mainMenu: return mainMenu(p);
+    case Destination::quoteMaintenance: return quoteMenu(p);
     case Destination::portfolioPrompt:
         p.stepNumber = step::startUp;
         choosePortfolio(p);

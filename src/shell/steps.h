@@ -34,6 +34,12 @@ inline constexpr int communicationsLast = 4999;
 
 // Quote maintenance and the shared stock-file steps.
 inline constexpr int quotesFirst = 5000;
+inline constexpr int quoteMenu = 5000;
+inline constexpr int keyboardEntry = 5010;
+inline constexpr int listQuotes = 5020;
+inline constexpr int deleteQuotes = 5030;
+inline constexpr int scanGaps = 5040;
+inline constexpr int sortStockFile = 5050;
 inline constexpr int openDownloadedCapture = 5100;
 inline constexpr int deleteDownloadedCapture = 5110;
 inline constexpr int openStockForListing = 5200;
@@ -43,6 +49,8 @@ inline constexpr int rewriteIndexDeleteStock = 5430;
 inline constexpr int rewriteIndexDeleteOld = 5440;
 inline constexpr int rewriteIndexLast = 5449;
 inline constexpr int openStockFirst = 5500; // opening a stock file or "MKTUPD": 5500 to 5509
+inline constexpr int openStockFile = 5500;
+inline constexpr int openScratchFile = 5501;
 inline constexpr int openStockLast = 5509;
 inline constexpr int openCaptureInReader = 5510;
 inline constexpr int replaceAfterSort = 5600;

@@ -80,7 +80,7 @@ TEST(StartUp, EndLeavesAnExistingSettingsFileUntouched) {
     writeFile(dir / "CONFIG.FIL", changed);
     emptyPortfolio(dir.path);
     chmod((dir / "CONFIG.FIL").c_str(), 0644);
-    EXPECT_EQ(runProgram(dir.path, "2345{snap m}9").status, 0);
+    EXPECT_EQ(runProgram(dir.path, "{snap m}9").status, 0);
     EXPECT_EQ(readFile(dir / "CONFIG.FIL"), changed);
 }
 
@@ -144,9 +144,9 @@ TEST(MainMenu, KeysThatAreNoChoicesAreIgnored) {
 TEST(MainMenu, AreasStillToComeReturnToTheMainMenu) {
     TempDir dir;
     emptyPortfolio(dir.path);
-    ProgramRun run = runProgram(dir.path, "1{snap a}2{snap b}3{snap c}4{snap d}5{snap e}9");
+    ProgramRun run = runProgram(dir.path, "1{snap a}3{snap c}4{snap d}5{snap e}9");
     EXPECT_EQ(run.status, 0);
-    for (const char* name : {"a", "b", "c", "d", "e"})
+    for (const char* name : {"a", "c", "d", "e"})
         EXPECT_EQ(run.snapRows(name), mainMenuRows()) << name;
 }
 

@@ -1,0 +1,94 @@
+#include "quotes/delete_quotes.h"
+
+#include "quotes/stock_picker.h"
+#include "shell/console.h"
+#include "shell/number_text.h"
+#include "shell/steps.h"
+#include "shell/texts.h"
+#include "store/dates.h"
+#include "store/portfolio_index.h"
+#include "store/stock_files.h"
+
+namespace valomire {
+
+namespace {
+
+// Y, N or Esc; other keys are passed over.
+bool confirmed(Program& p) {
+    for (;;) {
+        int code = readKey(p).code;
+        if (code == 'Y') return true;
+        if (code == 'N' || code == 27) return false;
+    }
+}
+
+void deleteWholeStock(Program& p) {
+    writeAt(p, 6, 1, "OK to delete ALL quotes (Y/N)?");
+    if (!confirmed(p)) return;
+    markRemoved(p.portfolio, p.currentStock, false);
+    rewritePortfolioIndex(p);
+}
+
+void deleteRange(Program& p) {
+    DateRange range = enterDateRange(p);
+    if (p.entryStatus == 99) return;
+    writeAt(p, 10, 1,
+            "Deleting from " + numberText(range.start) + " thru " + numberText(range.end));
+    writeAt(p, 12, 1, "OK to delete (Y/N)?");
+    if (!confirmed(p)) return;
+    PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
+    abandonFile(p.channels[channel::stock]);
+    clearScreen(p.platform.screen);
+    openStockFile(p, step::openStockFile);
+    openScratchFile(p, step::openScratchFile);
+    p.stepNumber = step::deleteQuotes;
+    resetStockStats(p);
+    int records = static_cast<int>(entry.quoteCount);
+    for (int r = 1; r <= records; ++r) {
+        readQuote(p, r);
+        float date = p.currentQuote.date;
+        if (date >= range.start && date <= range.end) {
+            entry.quoteCount -= 1;
+            continue;
+        }
+        updateStockStats(p);
+        copyToScratch(p);
+    }
+    replaceStockFile(p, step::replaceAfterDelete);
+    if (entry.quoteCount <= 0) markRemoved(p.portfolio, p.currentStock, false);
+    rewritePortfolioIndex(p);
+}
+
+} // namespace
+
+void deleteQuotes(Program& p) {
+    for (;;) {
+        p.stepNumber = step::deleteQuotes;
+        closeAllFiles(p);
+        clearScreen(p.platform.screen);
+        writeAt(p, 2, 15, deleteQuotesText);
+        if (p.portfolio.count == 0) {
+            showEmptyPortfolio(p);
+            return;
+        }
+        do pickStock(p);
+        while (p.entryLength != 0 && p.entryStatus != 0);
+        if (p.entryLength == 0) return;
+        for (;;) {
+            writeAt(p, 6, 5, "Delete" + std::string(allQuotesQuestionTail));
+            KeyPress key = readKey(p);
+            writeAt(p, 6, 1, blankLine);
+            if (key.code == 27) break;
+            if (key.code == 'Y' || key.code == 13) {
+                deleteWholeStock(p);
+                break;
+            }
+            if (key.code == 'N') {
+                deleteRange(p);
+                break;
+            }
+        }
+    }
+}
+
+} // namespace valomire

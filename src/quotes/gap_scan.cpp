@@ -1,0 +1,75 @@
+#include "quotes/gap_scan.h"
+
+#include "quotes/stock_picker.h"
+#include "shell/console.h"
+#include "shell/number_text.h"
+#include "shell/steps.h"
+#include "shell/texts.h"
+#include "store/dates.h"
+#include "store/stock_files.h"
+
+namespace valomire {
+
+int missingDays(int previousDayNumber, int dayNumber, int weekday) {
+    int apart = dayNumber - previousDayNumber;
+    bool gap = (weekday == 2 || weekday == 6) ? apart > 3 : apart > 1;
+    return gap ? apart - 1 : 0;
+}
+
+namespace {
+
+// The gap lines from row 6 on; the count of gaps.
+int reportGaps(Program& p) {
+    int records =
+        static_cast<int>(p.portfolio.rows[static_cast<std::size_t>(p.currentStock)].quoteCount);
+    int gaps = 0, row = 6, previous = 0;
+    for (int r = 1; r <= records; ++r) {
+        readNextQuote(p);
+        DayOfCalendar day = toDayNumber(p.currentQuote.date);
+        if (r > 1) {
+            if (int missing = missingDays(previous, day.dayNumber, day.weekday); missing > 0) {
+                writeAt(p, row++, 1,
+                        signedNumberText(static_cast<float>(missing)) + " day gap between" +
+                            signedNumberText(fromDayNumber(previous)) + " and" +
+                            signedNumberText(p.currentQuote.date));
+                ++gaps;
+                if (row >= 24) {
+                    pressAnyKey(p);
+                    clearRows(p, 6, 24);
+                    row = 6;
+                }
+            }
+        }
+        previous = day.dayNumber;
+    }
+    moveCursor(p.platform.screen, row, 1);
+    return gaps;
+}
+
+} // namespace
+
+void scanGaps(Program& p) {
+    for (;;) {
+        p.stepNumber = step::scanGaps;
+        closeAllFiles(p);
+        clearScreen(p.platform.screen);
+        writeAt(p, 2, 13, scanQuoteGapsText);
+        if (p.portfolio.count == 0) {
+            showEmptyPortfolio(p);
+            return;
+        }
+        for (;;) {
+            pickStock(p);
+            if (p.entryLength == 0) return;
+            if (p.entryStatus == 0 && openExistingStockFile(p, step::openStockForListing)) break;
+        }
+        p.stepNumber = step::scanGaps;
+        int gaps = reportGaps(p);
+        writeAtCursor(p.platform.screen,
+                      "Scan Complete, " + signedNumberText(static_cast<float>(gaps)) + " gaps");
+        pressAnyKey(p);
+        closeAllFiles(p);
+    }
+}
+
+} // namespace valomire

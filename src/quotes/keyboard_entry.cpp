@@ -1,0 +1,111 @@
+#include "quotes/keyboard_entry.h"
+
+#include "quotes/sort.h"
+#include "quotes/stock_picker.h"
+#include "shell/console.h"
+#include "shell/number_text.h"
+#include "shell/steps.h"
+#include "store/dates.h"
+#include "store/portfolio_index.h"
+#include "store/status_messages.h"
+#include "store/stock_files.h"
+
+namespace valomire {
+
+namespace {
+
+// The stock to type quotes for, added to the portfolio when the user wants; false when
+// the user left the picker.
+bool chooseStock(Program& p) {
+    for (;;) {
+        clearScreen(p.platform.screen);
+        writeAt(p, 2, 14, "Keyboard Entry");
+        pickStock(p);
+        if (p.entryLength == 0) return false;
+        if (p.entryStatus != 2) return true;
+        if (offerToAddStock(p) == AddAnswer::added) return true;
+    }
+}
+
+struct FieldSpec {
+    int row, column;
+    const char* prompt;
+    int maxLength;
+    CharClass charClass;
+};
+
+constexpr FieldSpec valueFields[] = {
+    {7, 3, "Volume", 6, CharClass::DigitChars},
+    {9, 5, "High", 9, CharClass::NumberChars},
+    {11, 6, "Low", 9, CharClass::NumberChars},
+    {13, 4, "Close", 9, CharClass::NumberChars},
+};
+
+enum class Typed { quote, skipped, finished };
+
+// One quote screen; the quote in currentQuote when one was typed in full.
+Typed typeQuote(Program& p) {
+    for (;;) {
+        clearScreen(p.platform.screen);
+        writeAt(p, 2, 1, "Keyboard Entry " + p.stockSymbolSlot);
+        writeAt(p, 5, 2, "Quote");
+        auto date = enterDate(p, 5, 8);
+        if (p.entryLength == 0) return Typed::finished;
+        if (!date) {
+            showStatus(p, p.entryStatus);
+            continue;
+        }
+        std::string values[4];
+        for (int i = 0; i < 4; ++i) {
+            const FieldSpec& f = valueFields[i];
+            values[i] = fieldEditor(p, f.row, f.column, f.prompt, f.maxLength, f.charClass);
+            if (p.entryLength == 0) return Typed::skipped;
+        }
+        p.currentQuote =
+            QuoteRecord{*date, static_cast<float>(valueOf(values[0])), parsePrice(values[1]),
+                        parsePrice(values[2]), parsePrice(values[3])};
+        return Typed::quote;
+    }
+}
+
+void finish(Program& p) {
+    PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
+    if (p.quoteCount == 0) {
+        clearScreen(p.platform.screen);
+        markRemoved(p.portfolio, p.currentStock, true);
+    } else {
+        entry.quoteCount = static_cast<float>(p.quoteCount);
+        if (p.sortNeeded) sortStockFile(p);
+        p.sortNeeded = false;
+    }
+    closeAllFiles(p);
+    rewritePortfolioIndex(p);
+}
+
+} // namespace
+
+void keyboardEntry(Program& p) {
+    p.stepNumber = step::keyboardEntry;
+    if (!chooseStock(p)) return;
+    openStockFile(p, step::openStockFile);
+    p.stepNumber = step::keyboardEntry;
+    prepareAppend(p);
+    p.sortNeeded = false;
+    const PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
+    float previousDate = p.quoteCount > 0 ? entry.stats.lastDate : -1;
+    for (;;) {
+        Typed typed = typeQuote(p);
+        if (typed == Typed::finished) break;
+        if (typed == Typed::skipped) continue;
+        validateQuote(p);
+        if (p.entryStatus != 0) continue;
+        if (p.currentQuote.date <= previousDate) p.sortNeeded = true;
+        previousDate = p.currentQuote.date;
+        updateStockStats(p);
+        writeNextQuote(p);
+        ++p.quoteCount;
+    }
+    finish(p);
+}
+
+} // namespace valomire

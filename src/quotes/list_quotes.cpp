@@ -1,0 +1,137 @@
+#include "quotes/list_quotes.h"
+
+#include <cmath>
+
+#include "quotes/stock_picker.h"
+#include "shell/console.h"
+#include "shell/failures.h"
+#include "shell/number_text.h"
+#include "shell/steps.h"
+#include "shell/texts.h"
+#include "store/dates.h"
+#include "store/stock_files.h"
+
+namespace valomire {
+
+std::string priceText(float price) {
+    std::string text = numberText(price);
+    if (price == std::trunc(price) && text.find('E') == std::string::npos) return text + ".0";
+    auto point = text.find('.');
+    if (point != std::string::npos && text.size() > point + 5) text.resize(point + 5);
+    return text;
+}
+
+void writePrice(Program& p, int row, int pointColumn, float price) {
+    std::string text = priceText(price);
+    auto point = text.find('.');
+    int before = static_cast<int>(point == std::string::npos ? text.size() : point);
+    writeAt(p, row, pointColumn - std::max(before, 1), text);
+}
+
+PageAnswer continueOrMenu(Program& p) {
+    writeAt(p, 25, 13, "Continue or Menu");
+    for (;;) {
+        KeyPress key = readKey(p);
+        if (key.code == 'M') return PageAnswer::menu;
+        if (key.code == 27) return PageAnswer::escape;
+        if (key.code == 'C' || key.code == 13) return PageAnswer::carryOn;
+    }
+}
+
+namespace {
+
+void pageHeader(Program& p) {
+    clearScreen(p.platform.screen);
+    writeAt(p, 1, 12, "LISTING OF " + p.stockSymbolSlot);
+    writeAt(p, 2, 2, "DATE    VOL    HIGH      LOW     CLOSE");
+}
+
+void listingLine(Program& p, int row) {
+    const QuoteRecord& q = p.currentQuote;
+    writeAt(p, row, 1, numberText(q.date));
+    std::string volume = numberText(std::trunc(q.volume));
+    writeAt(p, row, 13 - static_cast<int>(volume.size()), volume);
+    writePrice(p, row, 18, q.high);
+    writePrice(p, row, 27, q.low);
+    writePrice(p, row, 36, q.close);
+}
+
+// "List all quotes (Y/N)?" and, for N, the range; nothing when the user leaves.
+std::optional<DateRange> askRange(Program& p) {
+    for (;;) {
+        writeAt(p, 6, 5, "List" + std::string(allQuotesQuestionTail));
+        KeyPress key = readKey(p);
+        writeAt(p, 6, 1, blankLine);
+        if (key.code == 27) return std::nullopt;
+        if (key.code == 'Y' || key.code == 13) return DateRange{};
+        if (key.code != 'N') continue;
+        DateRange range = enterDateRange(p);
+        if (p.entryStatus == 99) return std::nullopt;
+        return range;
+    }
+}
+
+enum class Then { anotherStock, menu };
+
+Then listRange(Program& p, const DateRange& range) {
+    int records =
+        static_cast<int>(p.portfolio.rows[static_cast<std::size_t>(p.currentStock)].quoteCount);
+    pageHeader(p);
+    int row = 4;
+    for (int read = 0;;) {
+        if (read >= records) {
+            writeAt(p, row, 1, "End of file");
+            break;
+        }
+        readNextQuote(p);
+        ++read;
+        if (p.currentQuote.date < range.start) continue;
+        if (p.currentQuote.date > range.end) {
+            writeAt(p, row, 1, "List request satisfied");
+            break;
+        }
+        listingLine(p, row);
+        if (row++ < 23) continue;
+        PageAnswer answer = continueOrMenu(p);
+        if (answer == PageAnswer::menu) return Then::menu;
+        if (answer == PageAnswer::escape) return Then::anotherStock;
+        pageHeader(p);
+        row = 4;
+    }
+    return continueOrMenu(p) == PageAnswer::menu ? Then::menu : Then::anotherStock;
+}
+
+// The picker until it gives a stock whose file is there; false when the user left.
+bool pickListableStock(Program& p) {
+    for (;;) {
+        pickStock(p);
+        if (p.entryLength == 0) return false;
+        if (p.entryStatus != 0) continue;
+        runStep(p, step::openStockForListing,
+                [&] { DosFile probe = openForReading(p.platform.files, stockFileName(p)); });
+        if (p.entryStatus != 99) return true;
+    }
+}
+
+} // namespace
+
+void listQuotes(Program& p) {
+    for (;;) {
+        p.stepNumber = step::listQuotes;
+        closeAllFiles(p);
+        clearScreen(p.platform.screen);
+        writeAt(p, 2, 16, listQuotesText);
+        if (p.portfolio.count == 0) {
+            showEmptyPortfolio(p);
+            return;
+        }
+        if (!pickListableStock(p)) return;
+        openStockFile(p, step::openStockFile);
+        p.stepNumber = step::listQuotes;
+        auto range = askRange(p);
+        if (!range) continue;
+        if (listRange(p, *range) == Then::menu) return;
+    }
+}
+
+} // namespace valomire

@@ -1,0 +1,56 @@
+#include "quotes/quote_menu.h"
+
+#include "quotes/delete_quotes.h"
+#include "quotes/gap_scan.h"
+#include "quotes/keyboard_entry.h"
+#include "quotes/list_quotes.h"
+#include "shell/console.h"
+#include "shell/main_menu.h"
+#include "shell/steps.h"
+#include "shell/texts.h"
+#include "store/portfolio_view.h"
+
+namespace valomire {
+
+namespace {
+
+const MenuScreen& quoteMenuScreen() {
+    static const MenuScreen screen{quoteMaintenanceText,
+                                   13,
+                                   {{'1', viewPortfolioText},
+                                    {'2', keyboardEntryText},
+                                    {'3', downloadEntryText},
+                                    {'4', deleteQuotesText},
+                                    {'5', listQuotesText},
+                                    {'6', scanQuoteGapsText},
+                                    {'9', mainMenuText}}};
+    return screen;
+}
+
+} // namespace
+
+Destination quoteMenu(Program& p) {
+    for (;;) {
+        p.stepNumber = step::quoteMenu;
+        p.autoMode = false;
+        drawMenu(p, quoteMenuScreen());
+        switch (menuChoice(p)) {
+        case 1: showPortfolio(p); break;
+        case 2: keyboardEntry(p); break;
+        case 3: break; // Download Entry: the capture readers are still to come
+        case 4: deleteQuotes(p); break;
+        case 5: listQuotes(p); break;
+        case 6: scanGaps(p); break;
+        case 9: return Destination::mainMenu;
+        default: break;
+        }
+    }
+}
+
+Destination afterAutomaticReading(Program& p) {
+    // The autorun is still to come; until then the download ends at this menu.
+    (void)p.autorunAfterDownload;
+    return Destination::quoteMaintenance;
+}
+
+} // namespace valomire

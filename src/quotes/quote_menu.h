@@ -1,0 +1,12 @@
+// The Quote Maintenance menu and where the automatic download goes on after reading.
+#pragma once
+#include "shell/program.h"
+
+namespace valomire {
+
+Destination quoteMenu(Program& p);
+// After the automatic download's capture file has been read: the autorun charts when the
+// user asked for them, otherwise the Quote Maintenance menu.
+Destination afterAutomaticReading(Program& p);
+
+} // namespace valomire

@@ -1,0 +1,21 @@
+// The stock picker that every task asks for its stock: a highlight moved over the
+// portfolio's symbols with the cursor keys, or a symbol typed. It leaves currentStock, the
+// symbol in the stock-file name slot, the entry length (0: the user left) and entryStatus
+// (0 found, 2 not in the portfolio, 5 nothing typed for an empty portfolio, 99 Esc).
+#pragma once
+#include "shell/program.h"
+
+namespace valomire {
+
+void pickStock(Program& p);
+// The entry of the list the highlight moves to from `current` by a cursor key, N entries.
+int movedEntry(int current, int scanCode, int count);
+// "Portfolio is empty" and "Press any key to continue".
+void showEmptyPortfolio(Program& p);
+
+enum class AddAnswer { added, declined, portfolioFull };
+// For a symbol the picker did not find: "Portfolio is full", or the question "Do you want
+// to add this stock (Y/N)?" and, on yes, the new row as currentStock.
+AddAnswer offerToAddStock(Program& p);
+
+} // namespace valomire
