@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include "platform/snapshot.h"
+#include "store/portfolio_index.h"
+#include "store/portfolio_table.h"
+#include "store/stock_files.h"
 
 namespace valomire::testing {
 
@@ -64,6 +67,53 @@ Store::Store(const std::string& keys) : platform(headlessPlatform(keys, dir.path
     showText(platform.screen, 40);
     p.portfolioPathPrefix = "C:";
     p.portfolioPath = "C:\\";
+}
+
+std::vector<std::string> Store::snapRows(const std::string& name) const {
+    std::vector<std::string> rows;
+    std::istringstream lines(snap(name));
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    return rows;
+}
+
+void Store::open() {
+    if (!loadPortfolioIndex(p)) throw std::runtime_error("no PORTFILE in the fixture");
+}
+
+std::string stockBytes(const std::vector<QuoteRecord>& quotes) {
+    std::string bytes;
+    for (const QuoteRecord& q : quotes) bytes += encodeQuote(q);
+    return bytes;
+}
+
+std::vector<QuoteRecord> stockQuotes(const std::filesystem::path& file) {
+    std::string bytes = readFile(file);
+    std::vector<QuoteRecord> quotes;
+    for (std::size_t at = 0; at + recordSize <= bytes.size(); at += recordSize)
+        quotes.push_back(decodeQuote(bytes.substr(at, recordSize)));
+    return quotes;
+}
+
+std::vector<QuoteRecord> quotesOn(const std::vector<float>& dates, float volume) {
+    std::vector<QuoteRecord> quotes;
+    float close = 10;
+    for (float date : dates) {
+        quotes.push_back(QuoteRecord{date, volume, close + 1, close - 1, close});
+        close += 0.5f;
+    }
+    return quotes;
+}
+
+void writePortfolio(const std::filesystem::path& dir, const std::vector<FixtureStock>& stocks) {
+    PortfolioTable table;
+    for (const FixtureStock& stock : stocks) {
+        PortfolioEntry& entry = table.rows[static_cast<std::size_t>(addStock(table, stock.symbol))];
+        entry.stats = emptyStockStats();
+        for (const QuoteRecord& q : stock.quotes) addToStockStats(entry.stats, q);
+        entry.quoteCount = static_cast<float>(stock.quotes.size());
+        writeFile(dir / (stock.symbol + ".STK"), stockBytes(stock.quotes));
+    }
+    writeFile(dir / "PORTFILE", portfolioIndexText(table));
 }
 
 std::string screenRow(const Screen& screen, int row) {

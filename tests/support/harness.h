@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "shell/program.h"
+#include "store/quote_record.h"
 
 namespace valomire::testing {
 
@@ -29,6 +30,18 @@ const Font& testFont();
 // directory and an instant clock; snapshots go to the directory's "snaps".
 Platform headlessPlatform(const std::string& script, const std::filesystem::path& driveC);
 
+// A stock of a fixture portfolio and the quotes of its file.
+struct FixtureStock {
+    std::string symbol;
+    std::vector<QuoteRecord> quotes;
+};
+// Writes the stock files and the "PORTFILE" that the program itself would keep for them.
+void writePortfolio(const std::filesystem::path& dir, const std::vector<FixtureStock>& stocks);
+std::string stockBytes(const std::vector<QuoteRecord>& quotes);
+std::vector<QuoteRecord> stockQuotes(const std::filesystem::path& file);
+// Quotes on the given dates, each with a price of its own (high = close + 1, low = close - 1).
+std::vector<QuoteRecord> quotesOn(const std::vector<float>& dates, float volume = 100);
+
 // A program over the headless platform whose open portfolio is the root of drive C:.
 struct Store {
     explicit Store(const std::string& keys = "");
@@ -36,6 +49,9 @@ struct Store {
     Platform platform;
     Program p;
     std::string snap(const std::string& name) const { return readFile(dir / "snaps" / (name + ".txt")); }
+    std::vector<std::string> snapRows(const std::string& name) const;
+    // Loads the PORTFILE of drive C:'s root as the open portfolio.
+    void open();
 };
 
 // One row of the text screen (1-25) as UTF-8.
