@@ -1,5 +1,6 @@
 #include "quotes/list_quotes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "quotes/stock_picker.h"
@@ -49,8 +50,9 @@ void pageHeader(Program& p) {
 void listingLine(Program& p, int row) {
     const QuoteRecord& q = p.currentQuote;
     writeAt(p, row, 1, numberText(q.date));
+    // The volume ends in column 12, unless it is so long that it would run into the date.
     std::string volume = numberText(std::trunc(q.volume));
-    writeAt(p, row, 13 - static_cast<int>(volume.size()), volume);
+    writeAt(p, row, std::max(8, 13 - static_cast<int>(volume.size())), volume);
     writePrice(p, row, 18, q.high);
     writePrice(p, row, 27, q.low);
     writePrice(p, row, 36, q.close);

@@ -10,8 +10,8 @@ namespace {
 
 TEST(PriceText, WholeNumbersFourDecimalsNoLeadingZero) {
     const std::pair<float, const char*> cases[] = {
-        {12, "12.0"},      {45, "45.0"},        {12.375f, "12.375"}, {12.03125f, "12.0312"},
-        {0.375f, ".375"},  {0, "0.0"},          {1234567, "1234567.0"}, {99.99999f, "99.9999"},
+        {12, "12.0"},       {45, "45.0"},        {12.375f, "12.375"},    {12.03125f, "12.0312"},
+        {0.375f, ".375"},   {0, "0.0"},          {1234567, "1234567.0"}, {99.99999f, "99.9999"},
         {0.0625f, ".0625"}, {0.03125f, ".0312"},
     };
     for (const auto& [price, text] : cases) EXPECT_EQ(priceText(price), text) << price;
@@ -50,18 +50,28 @@ TEST(ListQuotes, TheColumnsOfALine) {
     EXPECT_EQ(rows[24].substr(12, 16), "Continue or Menu");
 }
 
+TEST(ListQuotes, ALongVolumeNeverRunsIntoTheDate) {
+    Listing l("IBM{Enter}y{snap page}m",
+              {QuoteRecord{880315, 123456, 2, 1, 2}, QuoteRecord{880316, 9999999, 2, 1, 2}});
+    listQuotes(l.p);
+    auto rows = l.snapRows("page");
+    EXPECT_EQ(rows[3].substr(0, 14), "880315  123456");
+    EXPECT_EQ(rows[4].substr(0, 15), "880316  9999999");
+}
+
 TEST(ListQuotes, TwentyQuotesFillAPage) {
     Listing l("IBM{Enter}{Enter}{snap first}c{snap second}m", quotesOn(tradingDays(20)));
     listQuotes(l.p);
     auto first = l.snapRows("first"), second = l.snapRows("second");
-    EXPECT_EQ(first[22].substr(0, 6), "880129");  // the 20th quote, on row 23
+    EXPECT_EQ(first[22].substr(0, 6), "880129"); // the 20th quote, on row 23
     EXPECT_EQ(first[24].substr(12, 16), "Continue or Menu");
     EXPECT_EQ(second[3].substr(0, 11), "End of file");
     EXPECT_EQ(second[4], std::string(40, ' '));
 }
 
 TEST(ListQuotes, ARangeEndsWithTheRequestSatisfied) {
-    Listing l("IBM{Enter}n880301{Enter}880331{Enter}{snap march}{Esc}{Esc}", quotesOn(tradingDays(120)));
+    Listing l("IBM{Enter}n880301{Enter}880331{Enter}{snap march}{Esc}{Esc}",
+              quotesOn(tradingDays(120)));
     listQuotes(l.p);
     auto rows = l.snapRows("march");
     EXPECT_EQ(rows[3].substr(0, 6), "880301");
