@@ -55,8 +55,8 @@ TEST(ListQuotes, ALongVolumeNeverRunsIntoTheDate) {
               {QuoteRecord{880315, 123456, 2, 1, 2}, QuoteRecord{880316, 9999999, 2, 1, 2}});
     listQuotes(l.p);
     auto rows = l.snapRows("page");
-    EXPECT_EQ(rows[3].substr(0, 14), "880315  123456");
-    EXPECT_EQ(rows[4].substr(0, 15), "880316  9999999");
+    EXPECT_EQ(rows[3].substr(0, 14), "880315 123456 ");
+    EXPECT_EQ(rows[4].substr(0, 15), "880316 9999999 ");
 }
 
 TEST(ListQuotes, TwentyQuotesFillAPage) {
