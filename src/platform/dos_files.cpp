@@ -406,6 +406,11 @@ std::vector<std::string> listFiles(DosFileSystem& fs, std::string_view directory
     return names;
 }
 
+bool isPlainFileName(std::string_view name) {
+    return name.find_first_of(":\\") == std::string_view::npos && name != "." && name != ".." &&
+           !shortName(name).empty();
+}
+
 std::string currentDirectoryText(const DosFileSystem& fs, char drive) {
     auto it = fs.currentDirectory.find(drive);
     std::string text = it == fs.currentDirectory.end() ? "\\" : it->second;

@@ -99,6 +99,10 @@ bool fileExists(DosFileSystem& fs, std::string_view name);
 // case and sorted.
 std::vector<std::string> listFiles(DosFileSystem& fs, std::string_view directory);
 
+// True when the text is one plain short name, as a file of the current directory: no drive,
+// no "\", not "." or "..", only characters a name may hold.
+bool isPlainFileName(std::string_view name);
+
 // The current directory of a drive without its leading backslash ("" for the root).
 std::string currentDirectoryText(const DosFileSystem& fs, char drive);
 // The host path a name reaches, existing or not (for tests and tools).

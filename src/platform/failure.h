@@ -13,6 +13,8 @@ struct Failure {
 // the rest are shown as "Error n at line m".
 namespace failure {
 inline constexpr int illegalFunctionCall = 5;
+inline constexpr int subscriptOutOfRange = 9;
+inline constexpr int typeMismatch = 13;
 inline constexpr int deviceTimeout = 24;
 inline constexpr int deviceFault = 25;
 inline constexpr int outOfPaper = 27;

@@ -1,6 +1,7 @@
 #include "quotes/quote_menu.h"
 
 #include "quotes/delete_quotes.h"
+#include "quotes/download_entry.h"
 #include "quotes/gap_scan.h"
 #include "quotes/keyboard_entry.h"
 #include "quotes/list_quotes.h"
@@ -37,7 +38,7 @@ Destination quoteMenu(Program& p) {
         switch (menuChoice(p)) {
         case 1: showPortfolio(p); break;
         case 2: keyboardEntry(p); break;
-        case 3: break; // Download Entry: the capture readers are still to come
+        case 3: downloadEntry(p); break;
         case 4: deleteQuotes(p); break;
         case 5: listQuotes(p); break;
         case 6: scanGaps(p); break;

@@ -1,5 +1,7 @@
 #include "shell/items.h"
 
+#include <cctype>
+
 #include "platform/failure.h"
 #include "shell/number_text.h"
 
@@ -9,30 +11,38 @@ namespace {
 
 constexpr char endOfFileMark = 0x1A;
 
-bool ended(const ItemReader& r) {
-    return r.at >= r.text.size() || r.text[r.at] == endOfFileMark;
+std::size_t end(const ItemReader& r) {
+    if (r.endOfText == std::string_view::npos) {
+        auto mark = r.text.find(endOfFileMark);
+        r.endOfText = mark == std::string_view::npos ? r.text.size() : mark;
+    }
+    return r.endOfText;
 }
-bool atLineEnd(const ItemReader& r) {
-    return ended(r) || r.text[r.at] == '\r' || r.text[r.at] == '\n';
+
+bool ended(const ItemReader& r) {
+    return r.at >= end(r);
+}
+char current(const ItemReader& r) {
+    return r.text[r.at];
 }
 
 void skipBlanks(ItemReader& r) {
-    while (!ended(r) && r.text[r.at] == ' ') ++r.at;
+    while (!ended(r) && current(r) == ' ') ++r.at;
 }
 
 void skipLineEnd(ItemReader& r) {
     if (ended(r)) return;
-    if (r.text[r.at] == '\r') {
+    if (current(r) == '\r') {
         ++r.at;
-        if (!ended(r) && r.text[r.at] == '\n') ++r.at;
-    } else if (r.text[r.at] == '\n') {
+        if (!ended(r) && current(r) == '\n') ++r.at;
+    } else if (current(r) == '\n') {
         ++r.at;
     }
 }
 
 // Steps over what ends an item: a comma, or the end of the line.
 void skipDelimiter(ItemReader& r) {
-    if (!ended(r) && r.text[r.at] == ',')
+    if (!ended(r) && current(r) == ',')
         ++r.at;
     else
         skipLineEnd(r);
@@ -40,6 +50,25 @@ void skipDelimiter(ItemReader& r) {
 
 void requireMore(const ItemReader& r) {
     if (ended(r)) throw Failure{failure::inputPastEnd};
+}
+
+// The text from here up to (not including) the first of the stop characters, the end of
+// the line or the end of the file.
+std::string_view runUntil(ItemReader& r, std::string_view stops) {
+    std::size_t stop = r.text.find_first_of(stops, r.at);
+    stop = stop == std::string_view::npos ? end(r) : std::min(stop, end(r));
+    std::string_view run = r.text.substr(r.at, stop - r.at);
+    r.at = stop;
+    return run;
+}
+
+std::string_view numberText(ItemReader& r) {
+    requireMore(r);
+    skipBlanks(r);
+    std::string_view item = runUntil(r, ", \r\n");
+    skipBlanks(r);
+    skipDelimiter(r);
+    return item;
 }
 
 } // namespace
@@ -52,28 +81,48 @@ std::string textItem(ItemReader& r) {
     requireMore(r);
     skipBlanks(r);
     std::string item;
-    if (!ended(r) && r.text[r.at] == '"') {
+    if (!ended(r) && current(r) == '"') {
         ++r.at;
-        while (!atLineEnd(r) && r.text[r.at] != '"') item += r.text[r.at++];
-        if (!ended(r) && r.text[r.at] == '"') ++r.at;
+        item = runUntil(r, "\"\r\n");
+        if (!ended(r) && current(r) == '"') ++r.at;
         // Whatever stands between the closing quote and the delimiter is not part of it.
-        while (!atLineEnd(r) && r.text[r.at] != ',') ++r.at;
+        runUntil(r, ",\r\n");
     } else {
-        while (!atLineEnd(r) && r.text[r.at] != ',') item += r.text[r.at++];
+        item = runUntil(r, ",\r\n");
         while (!item.empty() && item.back() == ' ') item.pop_back();
     }
     skipDelimiter(r);
     return item;
 }
 
+bool isNumberText(std::string_view text) {
+    std::size_t at = 0, digits = 0;
+    auto digitsHere = [&] {
+        std::size_t start = at;
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+        return at - start;
+    };
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    digits += digitsHere();
+    if (at < text.size() && text[at] == '.') ++at, digits += digitsHere();
+    if (digits == 0) return false;
+    if (at < text.size() && std::string_view("EeDd").find(text[at]) != std::string_view::npos) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        if (digitsHere() == 0) return false;
+    }
+    return at == text.size();
+}
+
 double numberItem(ItemReader& r) {
-    requireMore(r);
-    skipBlanks(r);
-    std::string item;
-    while (!atLineEnd(r) && r.text[r.at] != ',' && r.text[r.at] != ' ') item += r.text[r.at++];
-    skipBlanks(r);
-    skipDelimiter(r);
+    std::string_view item = numberText(r);
+    if (item.empty()) return 0;
+    if (!isNumberText(item)) throw Failure{failure::typeMismatch};
     return valueOf(item);
+}
+
+void skipItem(ItemReader& r) {
+    numberText(r);
 }
 
 } // namespace valomire

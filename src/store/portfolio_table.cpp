@@ -95,7 +95,7 @@ PortfolioTable readPortfolioIndexText(std::string_view text) {
     PortfolioTable table;
     double count = numberItem(reader);
     if (count < 0 || count > maxStocks || count != static_cast<int>(count))
-        throw Failure{9}; // more rows than the table holds
+        throw Failure{failure::subscriptOutOfRange}; // more rows than the table holds
     table.count = static_cast<int>(count);
     for (int row = 1; row <= table.count; ++row) {
         PortfolioEntry& e = table.rows[static_cast<std::size_t>(row)];

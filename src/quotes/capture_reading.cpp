@@ -1,0 +1,128 @@
+#include "quotes/capture_reading.h"
+
+#include <algorithm>
+
+#include "quotes/sort.h"
+#include "quotes/stock_picker.h"
+#include "shell/console.h"
+#include "shell/number_text.h"
+#include "shell/steps.h"
+#include "store/status_messages.h"
+#include "store/stock_files.h"
+
+namespace valomire {
+
+CaptureReading::CaptureReading(Program& p, std::string content, int readStep,
+                               bool keepEmptyStockFile)
+    : p(p), content(std::move(content)), readStep(readStep),
+      keepEmptyStockFile(keepEmptyStockFile) {
+    items.text = this->content;
+}
+
+std::string CaptureReading::text() {
+    p.stepNumber = readStep;
+    return textItem(items);
+}
+
+double CaptureReading::number() {
+    p.stepNumber = readStep;
+    return numberItem(items);
+}
+
+void CaptureReading::skipNumber() {
+    p.stepNumber = readStep;
+    skipItem(items);
+}
+
+bool captureSymbolIsValid(std::string_view symbol) {
+    return !symbol.empty() && symbol.size() <= 8 && symbol[0] != '.' &&
+           std::all_of(symbol.begin(), symbol.end(), [](char ch) {
+               return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' ||
+                      ch == '.';
+           });
+}
+
+namespace {
+
+PortfolioEntry& entryOf(Program& p) {
+    return p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
+}
+
+// Shown on the message line as the status messages are: a key, or a pause while the
+// automatic download reads.
+void reportBadSymbol(Program& p) {
+    writeAt(p, 25, 1, "Not a valid stock symbol, skipped");
+    if (p.autoMode)
+        pauseTicks(p.platform.clock, 20);
+    else
+        readKey(p);
+    writeAt(p, 25, 1, std::string(39, ' '));
+}
+
+} // namespace
+
+bool takeStock(CaptureReading& reading, const std::string& symbol, const std::string& shownAfter) {
+    Program& p = reading.p;
+    clearScreen(p.platform.screen);
+    writeAt(p, 2, 14, "Download Entry");
+    // Only the characters a symbol may hold are shown; the rest of a hostile text is not.
+    std::string shown;
+    for (char ch : symbol.substr(0, 30)) shown += ch >= ' ' && ch < 127 ? ch : '?';
+    writeAt(p, 4, 1, "Stock " + shown + shownAfter);
+    if (!captureSymbolIsValid(symbol)) {
+        reportBadSymbol(p);
+        return false;
+    }
+    nameStock(p, symbol);
+    p.currentStock = findStock(p.portfolio, p.stockSymbolSlot);
+    if (p.currentStock == 0) {
+        showStatus(p, 2);
+        if (p.autoMode) {
+            if (p.portfolio.count >= maxStocks) {
+                showStatus(p, 7);
+                return false;
+            }
+            p.currentStock = addStock(p.portfolio, p.stockSymbolSlot);
+        } else if (offerToAddStock(p) != AddAnswer::added) {
+            return false;
+        }
+    }
+    openStockFile(p, step::openStockFile);
+    p.sortNeeded = false;
+    prepareAppend(p);
+    reading.stockInProgress = true;
+    return true;
+}
+
+bool storeQuote(CaptureReading& reading) {
+    Program& p = reading.p;
+    writeAt(p, 5, 1, numberText(p.currentQuote.date) + "          ");
+    validateQuote(p);
+    p.stepNumber = reading.readStep;
+    if (p.entryStatus != 0) return false;
+    StockStats& stats = entryOf(p).stats;
+    if (p.quoteCount == 0)
+        stats.lastDate = p.currentQuote.date;
+    else if (p.currentQuote.date <= stats.lastDate)
+        p.sortNeeded = true;
+    updateStockStats(p);
+    writeNextQuote(p);
+    ++p.quoteCount;
+    return true;
+}
+
+void finishStock(CaptureReading& reading) {
+    Program& p = reading.p;
+    reading.stockInProgress = false;
+    if (p.quoteCount == 0) {
+        markRemoved(p.portfolio, p.currentStock, reading.keepEmptyStockFile);
+    } else {
+        entryOf(p).quoteCount = static_cast<float>(p.quoteCount);
+        if (p.sortNeeded) sortStockFile(p);
+        p.sortNeeded = false;
+    }
+    closeFile(p.platform.files, p.channels[channel::stock]);
+    p.stepNumber = reading.readStep;
+}
+
+} // namespace valomire

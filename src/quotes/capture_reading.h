@@ -1,0 +1,42 @@
+// What the three capture readers share: the capture file read item by item, taking a
+// stock (adding it when it is new), storing one quote and finishing a stock.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "shell/items.h"
+#include "shell/program.h"
+
+namespace valomire {
+
+enum class Service { dowJones = 1, compuServe = 2, warner = 3 };
+
+struct CaptureReading {
+    Program& p;
+    std::string content; // the whole capture file
+    ItemReader items;
+    int readStep;            // the step of reading this service's capture
+    bool keepEmptyStockFile; // a stock that got nothing keeps its file (Dow Jones)
+    bool stockInProgress = false;
+
+    CaptureReading(Program& p, std::string content, int readStep, bool keepEmptyStockFile);
+    std::string text(); // the next text item
+    double number();    // the next number item
+    void skipNumber();  // a number item that does not count
+};
+
+// A symbol from a capture can become a stock: 1 to 8 characters of A-Z, 0-9, "-" and ".".
+bool captureSymbolIsValid(std::string_view symbol);
+
+// "Download Entry" and "Stock " with the symbol (and what follows it), then the stock
+// looked up, added or skipped, and its file opened for appending. False when skipped.
+bool takeStock(CaptureReading& reading, const std::string& symbol,
+               const std::string& shownAfter = "");
+// The quote in currentQuote checked and, when it passes, appended. The code of a refused
+// quote stays in entryStatus.
+bool storeQuote(CaptureReading& reading);
+// The count stored (or the stock marked removed when it got nothing), the file sorted if
+// needed and closed.
+void finishStock(CaptureReading& reading);
+
+} // namespace valomire

@@ -1,0 +1,69 @@
+#include "quotes/capture_readers.h"
+
+#include <cctype>
+
+#include "shell/number_text.h"
+
+namespace valomire {
+
+namespace {
+
+// Every ":" removed, letters in upper case, the first blank a "-".
+std::string cleanSymbol(const std::string& text) {
+    std::string symbol;
+    bool blankSeen = false;
+    for (char ch : text) {
+        if (ch == ':') continue;
+        if (ch == ' ' && !blankSeen) {
+            blankSeen = true;
+            symbol += '-';
+            continue;
+        }
+        symbol += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    }
+    return symbol;
+}
+
+void skipRows(CaptureReading& r, double rows) {
+    for (double row = 0; row < rows; ++row)
+        for (int item = 0; item < 6; ++item) r.skipNumber();
+}
+
+} // namespace
+
+void readCompuServe(CaptureReading& r) {
+    Program& p = r.p;
+    for (;;) {
+        std::string symbol;
+        double announced = 0;
+        do {
+            symbol = r.text();
+            r.text(); // the company's name
+            announced = r.number();
+        } while (symbol == ":");
+        symbol = cleanSymbol(symbol);
+        if (!takeStock(r, symbol,
+                       " " + signedNumberText(static_cast<float>(announced)) + " Quotes")) {
+            skipRows(r, announced);
+            continue;
+        }
+        double row = 0;
+        for (; row < announced; ++row) {
+            QuoteRecord& q = p.currentQuote;
+            q.date = static_cast<float>(r.number());
+            q.volume = static_cast<float>(r.number());
+            q.high = static_cast<float>(r.number());
+            q.low = q.high - static_cast<float>(r.number());
+            q.close = q.high - static_cast<float>(r.number());
+            r.skipNumber();
+            if (!storeQuote(r) && p.entryStatus == 9) {
+                ++row;
+                break; // the stock is full: the rest of its rows are passed over
+            }
+        }
+        finishStock(r);
+        skipRows(r, announced - row);
+    }
+}
+
+} // namespace valomire

@@ -1,0 +1,102 @@
+#include "quotes/capture_readers.h"
+
+#include "shell/console.h"
+#include "shell/number_text.h"
+#include "store/dates.h"
+#include "store/portfolio_table.h"
+#include "store/stock_files.h"
+
+namespace valomire {
+
+namespace {
+
+constexpr char pageStart = 28, pageEnd = 30;
+const std::string noStock = "12345678"; // no stock is in progress
+
+bool contains(const std::string& line, std::string_view what) {
+    return line.find(what) != std::string::npos;
+}
+
+std::string readLineContaining(CaptureReading& r, std::string_view what) {
+    for (;;) {
+        std::string line = r.text();
+        if (contains(line, what)) return line;
+    }
+}
+
+// The columns first..last (from 1) of a line; what the line does not reach is not there.
+std::string columns(const std::string& line, std::size_t first, std::size_t last) {
+    return first > line.size() ? "" : line.substr(first - 1, last - first + 1);
+}
+
+// The second word of the second "STOCK" line, when the first is followed by a blank.
+std::optional<std::string> symbolOfPage(const std::string& line) {
+    auto blank = line.find(' ');
+    if (blank == std::string::npos) return std::nullopt;
+    auto start = line.find_first_not_of(' ', blank);
+    if (start == std::string::npos) return std::nullopt;
+    return line.substr(start, line.find(' ', start) - start);
+}
+
+void readQuoteLine(CaptureReading& r, const std::string& line, bool bidAsked) {
+    Program& p = r.p;
+    std::string digits = columns(line, 7, 8) + columns(line, 1, 2) + columns(line, 4, 5);
+    writeAt(p, 5, 1, digits + "    ");
+    auto date = checkDate(p, digits);
+    if (!date) return; // a bad date drops the line without a word
+    const PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
+    // The automatic download asks for dates it may have already; those are not stored twice.
+    if (p.autoMode && p.quoteCount > 0 && *date <= entry.stats.lastDate) return;
+    QuoteRecord& q = p.currentQuote;
+    q.date = *date;
+    float first = parsePrice(columns(line, 10, 19)), second = parsePrice(columns(line, 20, 29));
+    q.high = bidAsked ? second : first;
+    q.low = bidAsked ? first : second;
+    std::string closeColumns = columns(line, 30, 39);
+    q.close =
+        closeColumns == std::string(10, ' ') ? (q.high + q.low) / 2 : parsePrice(closeColumns);
+    q.volume = static_cast<float>(valueOf(columns(line, 40, 49)));
+    if (contains(line, "NO")) q.volume = q.high = q.low = q.close = 0;
+    storeQuote(r);
+}
+
+void readQuoteLines(CaptureReading& r) {
+    Program& p = r.p;
+    clearScreen(p.platform.screen);
+    writeAt(p, 2, 14, "Download Entry");
+    writeAt(p, 4, 1, "Reading Stock " + p.stockSymbolSlot);
+    bool bidAsked = contains(readLineContaining(r, "DATE"), "BID");
+    for (;;) {
+        std::string line = r.text();
+        while (line.empty()) line = r.text();
+        if (contains(line, std::string(1, pageEnd))) return;
+        readQuoteLine(r, line, bidAsked);
+    }
+}
+
+} // namespace
+
+void readDowJones(CaptureReading& r) {
+    Program& p = r.p;
+    std::string inProgress = noStock;
+    p.sortNeeded = false;
+    for (;;) {
+        readLineContaining(r, std::string(1, pageStart));
+        readLineContaining(r, "STOCK");
+        auto symbol = symbolOfPage(readLineContaining(r, "STOCK"));
+        bool sameStock = symbol && symbol8(*symbol) == inProgress;
+        if (symbol && !sameStock) {
+            clearScreen(p.platform.screen);
+            writeAt(p, 2, 14, "Download Entry");
+            if (r.stockInProgress) finishStock(r);
+            inProgress = noStock;
+            if (takeStock(r, *symbol)) inProgress = symbol8(*symbol);
+        }
+        if (symbol && inProgress != noStock)
+            readQuoteLines(r);
+        else
+            readLineContaining(r, std::string(1, pageEnd)); // the page is skipped
+    }
+}
+
+} // namespace valomire

@@ -1,0 +1,21 @@
+// "Download Entry" (a capture file the user names) and the reading of an automatic
+// download's capture file.
+#pragma once
+#include <optional>
+
+#include "quotes/capture_reading.h"
+#include "shell/program.h"
+
+namespace valomire {
+
+void downloadEntry(Program& p);
+// Reads "DJNS.VLM", "CIS.VLM" or "WCS.VLM" of the portfolio with autoMode set, deletes it,
+// rewrites the index and goes on where the automatic download goes on.
+Destination readAutomaticCapture(Program& p, Service service);
+
+// The services as the download menus list them, from a row on: an empty line, then
+// "1 Dow Jones News Retrieval" ... "9 Exit", each indented by six blanks. The answer:
+// a service, or nothing for 9 or Esc.
+std::optional<Service> chooseServiceFromList(Program& p, int row);
+
+} // namespace valomire
