@@ -224,7 +224,9 @@ TEST(HostileCapture, MalformedContentEndsInAMessage) {
             EXPECT_EQ(goTo.to, Destination::quoteMaintenance) << c.what;
         }
         std::string bottom = capture.snapRows("end")[24];
-        if (*c.shown) EXPECT_EQ(bottom.substr(0, std::string(c.shown).size()), c.shown) << c.what;
+        if (*c.shown) {
+            EXPECT_EQ(bottom.substr(0, std::string(c.shown).size()), c.shown) << c.what;
+        }
     }
 }
 
