@@ -1,0 +1,74 @@
+// What the capture readers' fuzz targets share: a portfolio in a scratch directory that
+// an automatic download reads the input into, and the check that nothing was made,
+// changed or removed outside the portfolio directory.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "quotes/download_entry.h"
+#include "shell/program.h"
+#include "store/portfolio_index.h"
+
+namespace valomire::fuzzing {
+
+inline std::filesystem::path scratchRoot() {
+    static const std::filesystem::path root = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "valomire-fuzz-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        static std::string made = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(made, ignored);
+        });
+        return std::filesystem::path(pattern);
+    }();
+    return root;
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Reads the bytes as the capture of the service into a portfolio of two stocks.
+inline void readCapture(const std::uint8_t* data, std::size_t size, Service service, const char* captureName) {
+    namespace fs = std::filesystem;
+    fs::path root = scratchRoot(), portfolio = root / "P", outside = root / "OUTSIDE.STK";
+    fs::remove_all(portfolio);
+    fs::create_directories(portfolio);
+    writeFile(outside, "keep");
+    writeFile(portfolio / "PORTFILE", " 2 \r\n\"IBM     \",0,0,0,0,0,0,0,0\r\n\"KO      \",0,0,0,0,0,0,0,0\r\n");
+    writeFile(portfolio / captureName, std::string(reinterpret_cast<const char*>(data), size));
+
+    Platform platform;
+    HeadlessFrontEnd headless;
+    headless.snapDirectory = root;
+    platform.frontEnd = std::move(headless);
+    platform.clock.instant = true;
+    mapDrive(platform.files, 'C', root);
+    changeDirectory(platform.files, "C:\\P");
+    Program p(platform);
+    p.portfolioPathPrefix = "C:";
+    p.portfolioPath = "C:\\P";
+    if (!loadPortfolioIndex(p)) std::abort();
+    try {
+        readAutomaticCapture(p, service);
+    } catch (const GoTo&) {
+    } catch (const ProgramEnd&) {
+        // A message that waits for a key: the fuzzer has none to give.
+    }
+    // Nothing outside the portfolio directory was touched.
+    for (const auto& entry : fs::directory_iterator(root)) {
+        std::string name = entry.path().filename();
+        if (name != "P" && name != "OUTSIDE.STK" && name != "final.txt" && name != "final.attr") std::abort();
+    }
+    std::ifstream kept(outside);
+    std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    if (content != "keep") std::abort();
+}
+
+} // namespace valomire::fuzzing
