@@ -18,7 +18,8 @@ namespace valomire::fuzzing {
 
 inline std::filesystem::path scratchRoot() {
     static const std::filesystem::path root = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "valomire-fuzz-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "valomire-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         static std::string made = pattern;
         std::atexit([] {
@@ -35,13 +36,15 @@ inline void writeFile(const std::filesystem::path& path, const std::string& byte
 }
 
 // Reads the bytes as the capture of the service into a portfolio of two stocks.
-inline void readCapture(const std::uint8_t* data, std::size_t size, Service service, const char* captureName) {
+inline void readCapture(const std::uint8_t* data, std::size_t size, Service service,
+                        const char* captureName) {
     namespace fs = std::filesystem;
     fs::path root = scratchRoot(), portfolio = root / "P", outside = root / "OUTSIDE.STK";
     fs::remove_all(portfolio);
     fs::create_directories(portfolio);
     writeFile(outside, "keep");
-    writeFile(portfolio / "PORTFILE", " 2 \r\n\"IBM     \",0,0,0,0,0,0,0,0\r\n\"KO      \",0,0,0,0,0,0,0,0\r\n");
+    writeFile(portfolio / "PORTFILE",
+              " 2 \r\n\"IBM     \",0,0,0,0,0,0,0,0\r\n\"KO      \",0,0,0,0,0,0,0,0\r\n");
     writeFile(portfolio / captureName, std::string(reinterpret_cast<const char*>(data), size));
 
     Platform platform;
@@ -64,7 +67,8 @@ inline void readCapture(const std::uint8_t* data, std::size_t size, Service serv
     // Nothing outside the portfolio directory was touched.
     for (const auto& entry : fs::directory_iterator(root)) {
         std::string name = entry.path().filename();
-        if (name != "P" && name != "OUTSIDE.STK" && name != "final.txt" && name != "final.attr") std::abort();
+        if (name != "P" && name != "OUTSIDE.STK" && name != "final.txt" && name != "final.attr")
+            std::abort();
     }
     std::ifstream kept(outside);
     std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());

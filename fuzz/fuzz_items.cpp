@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t reads = 0; reads <= size + 1; ++reads) {
         std::size_t before = reader.at;
         try {
-            if (reads % 3 == 0) numberItem(reader);
-            else textItem(reader);
+            if (reads % 3 == 0)
+                numberItem(reader);
+            else
+                textItem(reader);
         } catch (const Failure& failure) {
             if (failure.code == failure::inputPastEnd) return 0;
             if (failure.code != failure::typeMismatch) std::abort();

@@ -135,6 +135,8 @@ std::string upperCase(std::string text) {
 
 // The host entry of a directory that a short name stands for, whatever its case there.
 std::string hostEntry(const std::filesystem::path& directory, const std::string& wanted) {
+    struct stat info {};
+    if (::lstat((directory / wanted).c_str(), &info) == 0) return wanted; // as the program names it
     DIR* dir = opendir(directory.c_str());
     if (dir == nullptr) return wanted;
     std::string found;

@@ -1,5 +1,7 @@
 #include "platform/text_screen.h"
 
+#include <algorithm>
+
 #include "platform/failure.h"
 
 namespace valomire {
@@ -61,13 +63,15 @@ void locate(TextScreen& screen, int row, int column) {
 }
 
 void writeText(TextScreen& screen, std::string_view text) {
-    for (char ch : text) {
-        if (screen.cursorColumn > screen.width) break;
-        putCell(screen, screen.cursorRow, screen.cursorColumn, static_cast<std::uint8_t>(ch),
-                screen.foreground, screen.background);
-        ++screen.cursorColumn;
-    }
-    if (screen.cursorColumn > screen.width) screen.cursorColumn = screen.width;
+    require(onScreen(screen, screen.cursorRow, screen.cursorColumn));
+    auto room = static_cast<std::size_t>(screen.width - screen.cursorColumn + 1);
+    Cell* cell = &cellAt(screen, screen.cursorRow, screen.cursorColumn);
+    const auto foreground = static_cast<std::uint8_t>(screen.foreground & 15);
+    const auto background = static_cast<std::uint8_t>(screen.background & 7);
+    for (char ch : text.substr(0, room))
+        *cell++ = Cell{static_cast<std::uint8_t>(ch), foreground, background};
+    screen.cursorColumn =
+        std::min(screen.cursorColumn + static_cast<int>(std::min(room, text.size())), screen.width);
 }
 
 void putCell(TextScreen& screen, int row, int column, std::uint8_t code, int foreground,

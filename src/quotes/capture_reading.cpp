@@ -24,6 +24,11 @@ std::string CaptureReading::text() {
     return textItem(items);
 }
 
+std::string_view CaptureReading::textView() {
+    p.stepNumber = readStep;
+    return textItemView(items);
+}
+
 double CaptureReading::number() {
     p.stepNumber = readStep;
     return numberItem(items);
@@ -96,7 +101,9 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
 
 bool storeQuote(CaptureReading& reading) {
     Program& p = reading.p;
-    writeAt(p, 5, 1, numberText(p.currentQuote.date) + "          ");
+    std::string date = numberText(p.currentQuote.date);
+    date.resize(std::max<std::size_t>(date.size(), 8), ' ');
+    writeAt(p, 5, 1, date);
     validateQuote(p);
     p.stepNumber = reading.readStep;
     if (p.entryStatus != 0) return false;
@@ -114,6 +121,7 @@ bool storeQuote(CaptureReading& reading) {
 void finishStock(CaptureReading& reading) {
     Program& p = reading.p;
     reading.stockInProgress = false;
+    writeGatheredQuotes(p);
     if (p.quoteCount == 0) {
         markRemoved(p.portfolio, p.currentStock, reading.keepEmptyStockFile);
     } else {

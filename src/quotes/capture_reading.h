@@ -20,9 +20,10 @@ struct CaptureReading {
     bool stockInProgress = false;
 
     CaptureReading(Program& p, std::string content, int readStep, bool keepEmptyStockFile);
-    std::string text(); // the next text item
-    double number();    // the next number item
-    void skipNumber();  // a number item that does not count
+    std::string text();          // the next text item
+    std::string_view textView(); // the same, as a view into the content
+    double number();             // the next number item
+    void skipNumber();           // a number item that does not count
 };
 
 // A symbol from a capture can become a stock: 1 to 8 characters of A-Z, 0-9, "-" and ".".

@@ -13,35 +13,36 @@ namespace {
 constexpr char pageStart = 28, pageEnd = 30;
 const std::string noStock = "12345678"; // no stock is in progress
 
-bool contains(const std::string& line, std::string_view what) {
-    return line.find(what) != std::string::npos;
+bool contains(std::string_view line, std::string_view what) {
+    return line.find(what) != std::string_view::npos;
 }
 
-std::string readLineContaining(CaptureReading& r, std::string_view what) {
+std::string_view readLineContaining(CaptureReading& r, std::string_view what) {
     for (;;) {
-        std::string line = r.text();
+        std::string_view line = r.textView();
         if (contains(line, what)) return line;
     }
 }
 
 // The columns first..last (from 1) of a line; what the line does not reach is not there.
-std::string columns(const std::string& line, std::size_t first, std::size_t last) {
-    return first > line.size() ? "" : line.substr(first - 1, last - first + 1);
+std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {
+    return first > line.size() ? std::string_view{} : line.substr(first - 1, last - first + 1);
 }
 
 // The second word of the second "STOCK" line, when the first is followed by a blank.
-std::optional<std::string> symbolOfPage(const std::string& line) {
+std::optional<std::string> symbolOfPage(std::string_view line) {
     auto blank = line.find(' ');
-    if (blank == std::string::npos) return std::nullopt;
+    if (blank == std::string_view::npos) return std::nullopt;
     auto start = line.find_first_not_of(' ', blank);
-    if (start == std::string::npos) return std::nullopt;
-    return line.substr(start, line.find(' ', start) - start);
+    if (start == std::string_view::npos) return std::nullopt;
+    return std::string(line.substr(start, line.find(' ', start) - start));
 }
 
-void readQuoteLine(CaptureReading& r, const std::string& line, bool bidAsked) {
+void readQuoteLine(CaptureReading& r, std::string_view line, bool bidAsked) {
     Program& p = r.p;
-    std::string digits = columns(line, 7, 8) + columns(line, 1, 2) + columns(line, 4, 5);
-    writeAt(p, 5, 1, digits + "    ");
+    std::string digits;
+    digits.append(columns(line, 7, 8)).append(columns(line, 1, 2)).append(columns(line, 4, 5));
+    writeAt(p, 5, 1, digits);
     auto date = checkDate(p, digits);
     if (!date) return; // a bad date drops the line without a word
     const PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
@@ -52,9 +53,8 @@ void readQuoteLine(CaptureReading& r, const std::string& line, bool bidAsked) {
     float first = parsePrice(columns(line, 10, 19)), second = parsePrice(columns(line, 20, 29));
     q.high = bidAsked ? second : first;
     q.low = bidAsked ? first : second;
-    std::string closeColumns = columns(line, 30, 39);
-    q.close =
-        closeColumns == std::string(10, ' ') ? (q.high + q.low) / 2 : parsePrice(closeColumns);
+    std::string_view closeColumns = columns(line, 30, 39);
+    q.close = closeColumns == "          " ? (q.high + q.low) / 2 : parsePrice(closeColumns);
     q.volume = static_cast<float>(valueOf(columns(line, 40, 49)));
     if (contains(line, "NO")) q.volume = q.high = q.low = q.close = 0;
     storeQuote(r);
@@ -67,8 +67,8 @@ void readQuoteLines(CaptureReading& r) {
     writeAt(p, 4, 1, "Reading Stock " + p.stockSymbolSlot);
     bool bidAsked = contains(readLineContaining(r, "DATE"), "BID");
     for (;;) {
-        std::string line = r.text();
-        while (line.empty()) line = r.text();
+        std::string_view line = r.textView();
+        while (line.empty()) line = r.textView();
         if (contains(line, std::string(1, pageEnd))) return;
         readQuoteLine(r, line, bidAsked);
     }

@@ -36,9 +36,17 @@ const ServiceFacts& factsOf(Service service) {
 // Runs the reader to the end of the file and finishes the stock it was reading. Any other
 // failure is reported by the handler, which goes on at the Quote Maintenance menu.
 void readToTheEnd(CaptureReading& reading, const ServiceFacts& facts) {
-    runStep(reading.p, facts.readStep, [&] { facts.read(reading); });
-    if (reading.stockInProgress) finishStock(reading);
-    closeAllFiles(reading.p);
+    Program& p = reading.p;
+    p.gatherAppends = true;
+    try {
+        runStep(p, facts.readStep, [&] { facts.read(reading); });
+        if (reading.stockInProgress) finishStock(reading);
+    } catch (...) {
+        p.gatherAppends = false;
+        throw;
+    }
+    p.gatherAppends = false;
+    closeAllFiles(p);
 }
 
 std::string captureContent(Program& p, const std::string& name, int openStep) {

@@ -1,6 +1,7 @@
 #include "shell/items.h"
 
 #include <cctype>
+#include <optional>
 
 #include "platform/failure.h"
 #include "shell/number_text.h"
@@ -52,20 +53,28 @@ void requireMore(const ItemReader& r) {
     if (ended(r)) throw Failure{failure::inputPastEnd};
 }
 
-// The text from here up to (not including) the first of the stop characters, the end of
-// the line or the end of the file.
-std::string_view runUntil(ItemReader& r, std::string_view stops) {
-    std::size_t stop = r.text.find_first_of(stops, r.at);
-    stop = stop == std::string_view::npos ? end(r) : std::min(stop, end(r));
-    std::string_view run = r.text.substr(r.at, stop - r.at);
-    r.at = stop;
-    return run;
+// Which characters end a run: a table a byte, made once for each kind of item.
+struct Stops {
+    bool at[256] = {};
+    constexpr explicit Stops(std::string_view characters) {
+        for (char ch : characters) at[static_cast<unsigned char>(ch)] = true;
+    }
+};
+
+constexpr Stops textStops{",\r\n"}, quotedStops{"\"\r\n"}, numberStops{", \r\n"};
+
+// The text from here up to (not including) the first stop character, the end of the line
+// or the end of the file.
+std::string_view runUntil(ItemReader& r, const Stops& stops) {
+    std::size_t start = r.at, last = end(r);
+    while (r.at < last && !stops.at[static_cast<unsigned char>(r.text[r.at])]) ++r.at;
+    return r.text.substr(start, r.at - start);
 }
 
 std::string_view numberText(ItemReader& r) {
     requireMore(r);
     skipBlanks(r);
-    std::string_view item = runUntil(r, ", \r\n");
+    std::string_view item = runUntil(r, numberStops);
     skipBlanks(r);
     skipDelimiter(r);
     return item;
@@ -78,18 +87,22 @@ bool atEndOfFile(const ItemReader& reader) {
 }
 
 std::string textItem(ItemReader& r) {
+    return std::string(textItemView(r));
+}
+
+std::string_view textItemView(ItemReader& r) {
     requireMore(r);
     skipBlanks(r);
-    std::string item;
+    std::string_view item;
     if (!ended(r) && current(r) == '"') {
         ++r.at;
-        item = runUntil(r, "\"\r\n");
+        item = runUntil(r, quotedStops);
         if (!ended(r) && current(r) == '"') ++r.at;
         // Whatever stands between the closing quote and the delimiter is not part of it.
-        runUntil(r, ",\r\n");
+        runUntil(r, textStops);
     } else {
-        item = runUntil(r, ",\r\n");
-        while (!item.empty() && item.back() == ' ') item.pop_back();
+        item = runUntil(r, textStops);
+        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
     }
     skipDelimiter(r);
     return item;
@@ -117,6 +130,7 @@ bool isNumberText(std::string_view text) {
 double numberItem(ItemReader& r) {
     std::string_view item = numberText(r);
     if (item.empty()) return 0;
+    if (auto value = plainDecimal(item)) return *value;
     if (!isNumberText(item)) throw Failure{failure::typeMismatch};
     return valueOf(item);
 }

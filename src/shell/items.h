@@ -19,6 +19,8 @@ struct ItemReader {
 bool atEndOfFile(const ItemReader& reader);
 // The next text item. Reading past the end fails with code 62.
 std::string textItem(ItemReader& reader);
+// The same as a view into the text being read.
+std::string_view textItemView(ItemReader& reader);
 // The next number item: it ends at a comma, a blank or the end of the line. An empty item
 // is 0; one that is no number fails with code 13; reading past the end fails with code 62.
 double numberItem(ItemReader& reader);

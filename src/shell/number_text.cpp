@@ -1,6 +1,7 @@
 #include "shell/number_text.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,24 +18,40 @@ struct Digits {
 // The fewest significant digits (at most seven) that give the single back.
 Digits shortestDigits(float value) {
     char buffer[32];
-    for (int precision = 1; precision <= 7; ++precision) {
-        std::snprintf(buffer, sizeof buffer, "%.*e", precision - 1, static_cast<double>(value));
-        if (precision == 7 || std::strtof(buffer, nullptr) == value) break;
+    auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));
+    auto mantissaDigits = [](std::string_view t) {
+        return static_cast<int>(t.find('e')) - (t.find('.') == std::string_view::npos ? 0 : 1);
+    };
+    if (mantissaDigits(text) > 7) {
+        written =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 6);
+        text = std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer));
     }
-    // buffer holds d.ddddde+XX
+    // text holds d.ddddde+XX
     std::string mantissa;
-    const char* p = buffer;
-    for (; *p != 'e'; ++p)
-        if (std::isdigit(static_cast<unsigned char>(*p))) mantissa += *p;
-    int exponent = std::atoi(p + 1) + 1;
+    std::size_t e = text.find('e');
+    for (char ch : text.substr(0, e))
+        if (ch != '.') mantissa += ch;
+    int exponent = 0;
+    std::string_view power = text.substr(e + 1);
+    if (!power.empty() && power[0] == '+') power.remove_prefix(1);
+    std::from_chars(power.data(), power.data() + power.size(), exponent);
     while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
-    return Digits{mantissa, exponent};
+    return Digits{mantissa, exponent + 1};
 }
 
 } // namespace
 
 std::string numberText(float value) {
     if (value == 0 || std::isnan(value)) return "0";
+    // Whole numbers of up to seven digits (dates, volumes, counts) are their digits.
+    if (std::fabs(value) < 1e7f && value == std::trunc(value)) {
+        char digits[16];
+        auto written = std::to_chars(digits, digits + sizeof digits, static_cast<long>(value));
+        return std::string(digits, written.ptr);
+    }
     if (std::isinf(value)) return value < 0 ? "-1.701412E+38" : "1.701412E+38";
     std::string sign = value < 0 ? "-" : "";
     Digits d = shortestDigits(std::fabs(value));
@@ -61,9 +78,61 @@ std::string printedNumber(float value) {
     return signedNumberText(value) + " ";
 }
 
+namespace {
+
+constexpr double powersOfTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+struct Decimal {
+    double value = 0;
+    std::size_t length = 0; // characters it took
+    bool plain = true;      // 15 digits at most and no exponent: the value is exact
+};
+
+// The sign, digits and point at the start of a text: the digits as a whole number divided
+// by a power of ten, which is exact and rounded once.
+Decimal leadingDecimal(std::string_view text) {
+    Decimal d;
+    std::size_t at = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    long long whole = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        char ch = text[at];
+        if (ch >= '0' && ch <= '9') {
+            if (++digits > 15)
+                d.plain = false;
+            else
+                whole = whole * 10 + (ch - '0'), decimals += point ? 1 : 0;
+        } else if (ch == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return Decimal{0, 0, true};
+    d.length = at;
+    if (at < text.size()) {
+        char next = text[at];
+        if (next == 'E' || next == 'e' || next == 'D' || next == 'd') d.plain = false;
+    }
+    d.value = static_cast<double>(whole) / powersOfTen[decimals];
+    if (text[0] == '-') d.value = -d.value;
+    return d;
+}
+
+} // namespace
+
+std::optional<double> plainDecimal(std::string_view text) {
+    Decimal d = leadingDecimal(text);
+    if (d.length == 0 || d.length != text.size() || !d.plain) return std::nullopt;
+    return d.value;
+}
+
 double valueOf(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size() && text[at] == ' ') ++at;
+    if (Decimal d = leadingDecimal(text.substr(at)); d.plain) return d.value;
     std::string number;
     if (at < text.size() && (text[at] == '-' || text[at] == '+')) number += text[at++];
     bool digits = false, point = false;
@@ -88,7 +157,10 @@ double valueOf(std::string_view text) {
             exponent += text[e++];
         if (e > first) number += exponent;
     }
-    return std::strtod(number.c_str(), nullptr);
+    double value = 0;
+    std::from_chars(number.data() + (number[0] == '+' ? 1 : 0), number.data() + number.size(),
+                    value);
+    return value;
 }
 
 long long roundHalfEven(double value) {

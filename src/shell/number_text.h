@@ -2,6 +2,7 @@
 // most seven significant digits ("145.5", ".5", "-.25", "1.234568E+07"), and the reading
 // of a number from the start of a text.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ std::string printedNumber(float value);
 // The number at the start of a text, as the classic value-of reads it: leading blanks
 // skipped, then an optional sign, digits, a point, an exponent; 0 when there is none.
 double valueOf(std::string_view text);
+
+// A plain decimal of up to 15 digits ("-12.375"), or nothing for any other text.
+std::optional<double> plainDecimal(std::string_view text);
 
 // Rounded to the nearest whole number, halves to even.
 long long roundHalfEven(double value);

@@ -82,6 +82,12 @@ struct Program {
     int stockRecord = 0;               // the record of the stock file last read or written
     int scratchRecord = 0;             // the record of "MKTUPD" last written
     std::string lastReadRecord;        // its bytes, for copying unchanged
+    // A reader of a long capture appends many quotes at once: they are gathered here and
+    // written when it finishes with the stock, or before the file is read. Appends that a
+    // failure leaves behind here are never counted, so dropping them loses nothing.
+    bool gatherAppends = false;
+    std::string gatheredAppends;
+    int gatheredFirstRecord = 0;
     ScreenColours colours;
     std::array<PixelBlock, 2> legendSwatch;
     std::string serialLineSpec;

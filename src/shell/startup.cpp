@@ -14,6 +14,7 @@ namespace valomire {
 
 void closeAllFiles(Program& p) {
     for (DosFile& file : p.channels) abandonFile(file);
+    p.gatheredAppends.clear();
 }
 
 void textScreenReset(Program& p) {

@@ -30,8 +30,9 @@ int monthLength(int month, int year) {
 } // namespace
 
 std::optional<TradingDate> checkDate(Program& p, std::string_view digits) {
-    std::string text(digits.substr(0, 6));
-    text.resize(6, ' ');
+    char six[6] = {' ', ' ', ' ', ' ', ' ', ' '};
+    digits.substr(0, 6).copy(six, 6);
+    std::string_view text(six, 6);
     int yy = twoDigits(text, 0), mm = twoDigits(text, 2), dd = twoDigits(text, 4);
     int year = 1900 + yy;
     bool valid =

@@ -1,5 +1,6 @@
 #include "store/quote_record.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -7,10 +8,13 @@ namespace valomire {
 
 namespace {
 
-void putSingle(std::string& out, float value) {
+void putSingle(char* out, float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((bits >> (8 * i)) & 0xFF);
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(out, &bits, 4);
+    else
+        for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
 }
 
 float getSingle(std::string_view bytes, std::size_t at) {
@@ -26,9 +30,19 @@ float getSingle(std::string_view bytes, std::size_t at) {
 
 } // namespace
 
+void appendQuote(std::string& bytes, const QuoteRecord& q) {
+    char record[recordSize];
+    putSingle(record, q.date);
+    putSingle(record + 4, q.volume);
+    putSingle(record + 8, q.high);
+    putSingle(record + 12, q.low);
+    putSingle(record + 16, q.close);
+    bytes.append(record, recordSize);
+}
+
 std::string encodeQuote(const QuoteRecord& q) {
     std::string bytes;
-    for (float field : {q.date, q.volume, q.high, q.low, q.close}) putSingle(bytes, field);
+    appendQuote(bytes, q);
     return bytes;
 }
 

@@ -17,6 +17,8 @@ struct QuoteRecord {
 inline constexpr int recordSize = 20;
 
 std::string encodeQuote(const QuoteRecord& quote);
+// The same appended to bytes already there.
+void appendQuote(std::string& bytes, const QuoteRecord& quote);
 // The record of 20 bytes; bytes missing at the end of a file read as zeros.
 QuoteRecord decodeQuote(std::string_view bytes);
 

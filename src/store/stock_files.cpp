@@ -72,7 +72,15 @@ void openScratchFile(Program& p, int stepNumber) {
     p.scratchRecord = 0;
 }
 
+void writeGatheredQuotes(Program& p) {
+    if (p.gatheredAppends.empty()) return;
+    writeAt(p.platform.files, p.channels[channel::stock], offsetOf(p.gatheredFirstRecord),
+            p.gatheredAppends);
+    p.gatheredAppends.clear();
+}
+
 void readQuote(Program& p, int record) {
+    writeGatheredQuotes(p);
     p.lastReadRecord =
         readAt(p.platform.files, p.channels[channel::stock], offsetOf(record), recordSize);
     p.lastReadRecord.resize(recordSize, '\0'); // past the end a record reads as zeros
@@ -86,8 +94,17 @@ void readNextQuote(Program& p) {
 
 void writeNextQuote(Program& p) {
     ++p.stockRecord;
-    writeAt(p.platform.files, p.channels[channel::stock], offsetOf(p.stockRecord),
-            encodeQuote(p.currentQuote));
+    if (!p.gatherAppends) {
+        writeAt(p.platform.files, p.channels[channel::stock], offsetOf(p.stockRecord),
+                encodeQuote(p.currentQuote));
+        return;
+    }
+    if (p.gatheredAppends.empty()) {
+        p.gatheredFirstRecord = p.stockRecord;
+        p.gatheredAppends.reserve(1u << 18);
+    }
+    appendQuote(p.gatheredAppends, p.currentQuote);
+    if (p.gatheredAppends.size() >= (1u << 18)) writeGatheredQuotes(p);
 }
 
 void copyToScratch(Program& p) {
@@ -107,6 +124,7 @@ void prepareAppend(Program& p) {
 void replaceStockFile(Program& p, int stepNumber) {
     runStep(p, stepNumber, [&] {
         DosFileSystem& fs = p.platform.files;
+        writeGatheredQuotes(p);
         closeFile(fs, p.channels[channel::stock]);
         if (p.channels[channel::scratch].isOpen()) syncFile(fs, p.channels[channel::scratch]);
         closeFile(fs, p.channels[channel::scratch]);
@@ -167,10 +185,11 @@ double divided(double numerator, double denominator) {
 
 float parsePrice(std::string_view text) {
     std::size_t start = text.find_first_not_of(' ');
-    std::string price =
-        (start == std::string_view::npos ? "" : std::string(text.substr(start))) + " ";
-    std::size_t blank = price.find(' '), slash = price.find('/');
-    if (slash == std::string::npos) return static_cast<float>(valueOf(price));
+    std::string_view price =
+        start == std::string_view::npos ? std::string_view{} : text.substr(start);
+    // The text always holds a blank: one is thought added at its end.
+    std::size_t blank = std::min(price.find(' '), price.size()), slash = price.find('/');
+    if (slash == std::string_view::npos) return static_cast<float>(valueOf(price));
     if (slash > blank) {
         double whole = valueOf(price.substr(0, blank));
         double numerator = valueOf(price.substr(blank + 1, slash - blank - 1));

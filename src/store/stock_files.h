@@ -30,6 +30,8 @@ bool openExistingStockFile(Program& p, int stepNumber);
 // Closes the scratch channel and opens "MKTUPD" empty.
 void openScratchFile(Program& p, int stepNumber);
 
+// Writes the quotes gathered while p.gatherAppends is set.
+void writeGatheredQuotes(Program& p);
 void readQuote(Program& p, int record);
 void readNextQuote(Program& p);
 void writeNextQuote(Program& p);

@@ -1,0 +1,164 @@
+// Reading large capture files: for each service, captures of several portfolios of 52
+// stocks (thousands of stocks in all), each stock with quotes of many days, read by the
+// automatic download's reader into empty portfolios. Beside it, awk summing one column of
+// the same files, the yardstick the readers must not fall behind.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "quotes/download_entry.h"
+#include "store/portfolio_index.h"
+
+using namespace valomire;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int portfolios = 24, stocksEach = 52, quotesEach = 500;
+
+std::string symbolOf(int portfolio, int stock) {
+    return "S" + std::to_string(portfolio) + "X" + std::to_string(stock);
+}
+
+std::string dateOf(int day, bool monthFirst) {
+    int month = 1 + day / 28 % 12, dom = 1 + day % 28, year = 60 + day / 336;
+    char text[16];
+    if (monthFirst)
+        std::snprintf(text, sizeof text, "%02d/%02d/%02d", month, dom, year);
+    else
+        std::snprintf(text, sizeof text, "%02d%02d%02d", year, month, dom);
+    return text;
+}
+
+std::string captureOf(Service service, int portfolio) {
+    std::string capture;
+    char line[128];
+    for (int stock = 0; stock < stocksEach; ++stock) {
+        std::string symbol = symbolOf(portfolio, stock);
+        if (service == Service::dowJones)
+            capture += "\x1c\r\nDOW JONES STOCK QUOTES\r\n\r\nSTOCK " + symbol +
+                       " COMMON\r\nDATE      HIGH      LOW       CLOSE     VOLUME\r\n";
+        if (service == Service::compuServe)
+            capture += symbol + ",COMPANY " + symbol + "," + std::to_string(quotesEach) + "\r\n";
+        if (service == Service::warner) capture += symbol + ",COMPANY " + symbol + ",1.5,2\r\n";
+        for (int day = 0; day < quotesEach; ++day) {
+            double close = 20 + (day * 7 + stock) % 40 / 8.0;
+            if (service == Service::dowJones)
+                std::snprintf(line, sizeof line, "%s %-10.3f%-10.3f%-10.3f%d\r\n",
+                              dateOf(day, true).c_str(), close + 1, close - 1, close, 1000 + day);
+            if (service == Service::compuServe)
+                std::snprintf(line, sizeof line, "%s,%d,%.3f,2,1,0\r\n", dateOf(day, false).c_str(),
+                              1000 + day, close + 1);
+            if (service == Service::warner)
+                std::snprintf(line, sizeof line, "%s,%d,%.3f,%.3f,%.3f\r\n",
+                              dateOf(day, false).c_str(), 1000 + day, close + 1, close - 1, close);
+            capture += line;
+        }
+        capture += service == Service::dowJones ? "\x1e\r\n"
+                   : service == Service::warner ? "\r\n"
+                                                : "";
+    }
+    return capture;
+}
+
+const char* captureName(Service service) {
+    return service == Service::dowJones     ? "DJNS.VLM"
+           : service == Service::compuServe ? "CIS.VLM"
+                                            : "WCS.VLM";
+}
+
+struct Workspace {
+    fs::path root;
+    Workspace() {
+        std::string pattern = (fs::temp_directory_path() / "valomire-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        root = pattern;
+    }
+    ~Workspace() { fs::remove_all(root); }
+    fs::path portfolio(int n) const { return root / ("P" + std::to_string(n)); }
+};
+
+void write(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void readCaptures(benchmark::State& state, Service service) {
+    Workspace space;
+    std::vector<std::string> captures;
+    std::size_t bytes = 0;
+    for (int n = 0; n < portfolios; ++n)
+        bytes += captures.emplace_back(captureOf(service, n)).size();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int n = 0; n < portfolios; ++n) {
+            fs::remove_all(space.portfolio(n));
+            fs::create_directories(space.portfolio(n));
+            write(space.portfolio(n) / "PORTFILE", " 0 \r\n");
+            write(space.portfolio(n) / captureName(service), captures[static_cast<std::size_t>(n)]);
+        }
+        state.ResumeTiming();
+        for (int n = 0; n < portfolios; ++n) {
+            Platform platform;
+            HeadlessFrontEnd headless;
+            headless.snapDirectory = space.root;
+            platform.frontEnd = std::move(headless);
+            platform.clock.instant = true;
+            mapDrive(platform.files, 'C', space.root);
+            changeDirectory(platform.files, "C:\\P" + std::to_string(n));
+            Program p(platform);
+            p.portfolioPathPrefix = "C:";
+            loadPortfolioIndex(p);
+            readAutomaticCapture(p, service);
+            if (p.portfolio.count != stocksEach)
+                state.SkipWithError("the stocks were not all read");
+        }
+    }
+    state.SetBytesProcessed(static_cast<long long>(state.iterations() * bytes));
+    state.counters["stocks"] = portfolios * stocksEach;
+}
+
+void awkSumsAColumn(benchmark::State& state, Service service) {
+    Workspace space;
+    std::size_t bytes = 0;
+    for (int n = 0; n < portfolios; ++n) {
+        std::string capture = captureOf(service, n);
+        bytes += capture.size();
+        write(space.root / ("capture" + std::to_string(n)), capture);
+    }
+    // The volume: by its columns in a Dow Jones capture, the second item in the others.
+    std::string program = service == Service::dowJones
+                              ? "'{ s += substr($0, 40, 10) } END { print s }'"
+                              : "-F, '{ s += $2 } END { print s }'";
+    std::string command =
+        "awk " + program + " " + (space.root / "capture*").string() + " >/dev/null";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("awk failed");
+    state.SetBytesProcessed(static_cast<long long>(state.iterations() * bytes));
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(readCaptures, dowJones, Service::dowJones)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(readCaptures, compuServe, Service::compuServe)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(readCaptures, warner, Service::warner)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(awkSumsAColumn, dowJones, Service::dowJones)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(awkSumsAColumn, compuServe, Service::compuServe)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(awkSumsAColumn, warner, Service::warner)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
