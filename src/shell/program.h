@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "charts/chart_state.h"
 #include "platform/dos_files.h"
 #include "platform/graphics.h"
 #include "platform/platform.h"
@@ -99,6 +100,9 @@ struct Program {
     int entryLength = 0;
     int entryStatus = 0;
     std::string messageText;
+
+    ChartState chart;
+    ChartMatrix chartMatrix{};
 
     int stepNumber = 0;
     int failureCode = 0;

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "charts/chart_menu.h"
 #include "charts/printing.h"
 #include "quotes/quote_menu.h"
 #include "shell/config_file.h"
@@ -91,6 +92,7 @@ Destination run(Program& p, Destination where) {
     switch (where) {
     case Destination::mainMenu: return mainMenu(p);
     case Destination::quoteMaintenance: return quoteMenu(p);
+    case Destination::charting: return chartingMenu(p);
     case Destination::portfolioPrompt:
         p.stepNumber = step::startUp;
         choosePortfolio(p);

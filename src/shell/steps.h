@@ -60,6 +60,11 @@ inline constexpr int readCaptureThirdReader = 5720;
 
 // Charting.
 inline constexpr int chartingFirst = 8000;
+inline constexpr int chartingMenu = 8000;
+inline constexpr int chooseChart = 8010;
+inline constexpr int loadChart = 8020;
+inline constexpr int drawChart = 8030;
+inline constexpr int chartCommands = 8040;
 inline constexpr int deleteAutorun = 8100;
 inline constexpr int openAutorunForLearn = 8200;
 inline constexpr int openAutorunForRun = 8300;

@@ -1,0 +1,210 @@
+#include "charts/averages.h"
+
+#include "charts/chart_drawing.h"
+#include "charts/volume.h"
+#include "shell/console.h"
+#include "shell/number_text.h"
+
+namespace valomire {
+
+namespace {
+
+constexpr int averageColumn[2] = {column::firstAverage, column::secondAverage};
+constexpr int averageColour[2] = {2, 1};
+
+MovingAverageSpec& specOf(Program& p, int k) {
+    return p.chart.averages[static_cast<std::size_t>(k - 1)];
+}
+float& cellOf(Program& p, int row, int k) {
+    return p
+        .chartMatrix[static_cast<std::size_t>(row)][static_cast<std::size_t>(averageColumn[k - 1])];
+}
+
+void progress(Program& p, int left) {
+    writeAt(p, 25, 13, std::to_string(left) + " ");
+}
+
+// The line and, with a band, both band lines of average k in a colour.
+void drawLines(Program& p, int k, int colour) {
+    ChartState& c = p.chart;
+    const MovingAverageSpec& spec = specOf(p, k);
+    c.penUp = true;
+    for (int i = c.windowFirst; i <= c.windowLast; ++i)
+        if (float v = cellOf(p, i, k); v != noValue) plotPricePoint(p, barX(p, i), v, colour);
+    if (spec.bandPercent == 0) return;
+    const float f = static_cast<float>(spec.bandPercent) / 100;
+    for (int side : {1, -1}) {
+        c.penUp = true;
+        for (int i = c.windowFirst; i <= c.windowLast; ++i) {
+            float v = cellOf(p, i, k);
+            if (v == noValue) continue;
+            float band = side > 0 ? v + v * f : v - v * f;
+            bool inside = side > 0 ? band <= static_cast<float>(c.price.top)
+                                   : band >= static_cast<float>(c.price.bottom);
+            if (inside)
+                plotPricePoint(p, barX(p, i), band, colour);
+            else
+                c.penUp = true;
+        }
+    }
+}
+
+void computeSimpleOrWeighted(Program& p, int k, const MovingAverageSpec& spec) {
+    const int n = p.chart.quoteCount, period = spec.period;
+    const float a = static_cast<float>(period - 1) / static_cast<float>(period);
+    const float b = 1.0f / static_cast<float>(period);
+    auto close = [&](int row) {
+        return p.chartMatrix[static_cast<std::size_t>(row)][column::close];
+    };
+    float sum = 0;
+    int counted = 0, trailing = 0;
+    for (int i = 1; i <= n; ++i) {
+        progress(p, n - i);
+        if (close(i) == 0) {
+            cellOf(p, i, k) = noValue;
+            continue;
+        }
+        sum += close(i);
+        if (++counted < period) {
+            cellOf(p, i, k) = noValue;
+            continue;
+        }
+        cellOf(p, i, k) = spec.kind == AverageKind::simple
+                              ? sum / static_cast<float>(period)
+                              : (a / static_cast<float>(period)) * sum + b * close(i);
+        do ++trailing;
+        while (close(trailing) == 0);
+        sum -= close(trailing);
+    }
+}
+
+void computeExponential(Program& p, int k, const MovingAverageSpec& spec) {
+    const int n = p.chart.quoteCount;
+    const float alpha = 2.0f / static_cast<float>(spec.period + 1);
+    float e = 0;
+    int counted = 0;
+    for (int i = 1; i <= n; ++i) {
+        progress(p, n - i);
+        float c = p.chartMatrix[static_cast<std::size_t>(i)][column::close];
+        if (c == 0) {
+            cellOf(p, i, k) = noValue;
+            continue;
+        }
+        if (++counted < spec.period) {
+            cellOf(p, i, k) = noValue;
+            if (counted == 1) e = c;
+            continue;
+        }
+        e = e + (c - e) * alpha;
+        cellOf(p, i, k) = e;
+    }
+}
+
+// A digit field on row 25; nothing after Esc or an empty entry.
+std::optional<int> askNumber(Program& p, std::string_view prompt) {
+    writeAt(p, 25, 1, std::string(39, ' '));
+    p.entryStatus = 0;
+    std::string text = fieldEditor(p, 25, 1, prompt, 3, CharClass::DigitChars);
+    if (p.entryStatus == 99) return -1;
+    if (text.empty()) return std::nullopt;
+    return nearest(static_cast<float>(valueOf(text)));
+}
+
+} // namespace
+
+std::string averageLegend(const MovingAverageSpec& spec) {
+    static const char kindLetter[] = {'W', 'S', 'E'};
+    std::string legend = std::to_string(spec.period) + kindLetter[static_cast<int>(spec.kind)];
+    if (spec.bandPercent != 0) legend += std::to_string(spec.bandPercent);
+    return legend;
+}
+
+void defineAverage(Program& p) {
+    showChartPrompt(p, "Enter Moving Average # (1 or 2)");
+    int k = 0;
+    while (k == 0) {
+        KeyPress key = readKey(p);
+        if (key.code == 27) return;
+        if (key.code == '1' || key.code == 13) k = 1;
+        if (key.code == '2') k = 2;
+    }
+    MovingAverageSpec& spec = specOf(p, k);
+    if (spec.period != 0) removeAverage(p, k);
+    for (;;) {
+        auto band = askNumber(p, "Band Percent, <Rtn> for No Band");
+        if (band == -1) return;
+        if (band && *band > 99) continue;
+        spec.bandPercent = band.value_or(0);
+        break;
+    }
+    showChartPrompt(p, "Simple  Weighted  Exponential");
+    for (bool chosen = false; !chosen;) {
+        KeyPress key = readKey(p);
+        if (key.code == 27) return;
+        chosen = true;
+        if (key.code == 'S' || key.code == 13)
+            spec.kind = AverageKind::simple;
+        else if (key.code == 'W')
+            spec.kind = AverageKind::weighted;
+        else if (key.code == 'E')
+            spec.kind = AverageKind::exponential;
+        else
+            chosen = false;
+    }
+    for (;;) {
+        auto period = askNumber(p, "Enter Moving Average Period <550");
+        if (!period || period == -1) return;
+        if (*period == 0 || *period > 549) continue;
+        spec.period = *period;
+        computeAverage(p, k);
+        return;
+    }
+}
+
+void computeAverage(Program& p, int k) {
+    ChartState& c = p.chart;
+    showChartPrompt(p, "Calculating");
+    if (c.lowerPanelMode == panel::oscillator) {
+        for (int& operand : c.oscillatorOperands)
+            if (operand == averageColumn[k - 1]) {
+                operand = 0;
+                c.lowerPanelMode = panel::volumeAfterAverage;
+                break;
+            }
+    }
+    const MovingAverageSpec& spec = specOf(p, k);
+    if (spec.kind == AverageKind::exponential)
+        computeExponential(p, k, spec);
+    else
+        computeSimpleOrWeighted(p, k, spec);
+    drawAverage(p, k);
+}
+
+void drawAverage(Program& p, int k) {
+    drawLines(p, k, averageColour[k - 1]);
+    std::string legend = averageLegend(specOf(p, k));
+    writeAt(p, 19 + k, 1, legend);
+    std::string& label = p.quoteFieldLabels[static_cast<std::size_t>(4 + k)];
+    label = label.substr(0, 3) + " " + legend;
+    // The legend's characters in colour 3 on the average's colour.
+    layBlock(p.platform.screen.graphics, 0, k == 1 ? 152 : 160,
+             p.legendSwatch[static_cast<std::size_t>(k == 1 ? 1 : 0)], LayMode::orWith);
+    ++p.platform.screen.version;
+    if (p.chart.lowerPanelMode == panel::volumeAfterAverage) {
+        p.chart.lowerPanelMode = panel::volume;
+        drawVolume(p);
+    }
+}
+
+void removeAverage(Program& p, int k) {
+    MovingAverageSpec& spec = specOf(p, k);
+    drawLines(p, k, 0);
+    std::string legend = averageLegend(spec);
+    spec.bandPercent = 0;
+    writeAt(p, 19 + k, 1, std::string(legend.size(), ' '));
+    spec.period = 0;
+    layBlock(p.platform.screen.graphics, 42, 0, p.chart.panelSnapshot, LayMode::orWith);
+    ++p.platform.screen.version;
+}
+
+} // namespace valomire

@@ -1,0 +1,143 @@
+#include "charts/chart_commands.h"
+
+#include "charts/averages.h"
+#include "charts/chart_drawing.h"
+#include "platform/keys.h"
+#include "shell/console.h"
+#include "shell/failures.h"
+#include "shell/number_text.h"
+#include "shell/steps.h"
+
+namespace valomire {
+
+int movedWindowFirst(int first, int rows, int quoteCount) {
+    first += rows;
+    if (first > quoteCount) first = quoteCount - 134;
+    if (first < 1) first = 1;
+    return first;
+}
+
+void redrawChart(Program& p) {
+    p.stepNumber = step::drawChart;
+    prepareChartScreen(p);
+    drawPriceWindow(p);
+    drawChartOverlays(p);
+}
+
+namespace {
+
+void moveWindow(Program& p, int rows) {
+    p.chart.windowFirst = movedWindowFirst(p.chart.windowFirst, rows, p.chart.quoteCount);
+    redrawChart(p);
+}
+
+// "How many weeks": five rows a week; nothing after an empty entry or Esc.
+std::optional<int> askWeeks(Program& p) {
+    writeAt(p, 25, 1, std::string(39, ' '));
+    p.entryStatus = 0;
+    std::string text = fieldEditor(p, 25, 1, "How many weeks", 3, CharClass::DigitChars);
+    if (text.empty()) return std::nullopt;
+    return nearest(static_cast<float>(valueOf(text)) * 5);
+}
+
+} // namespace
+
+std::string autorunRecord(const Program& p, int printFlag) {
+    const ChartState& c = p.chart;
+    int start = c.windowLast == c.quoteCount ? -1 : c.windowFirst;
+    std::vector<int> items = {start};
+    for (const MovingAverageSpec& spec : c.averages) {
+        items.push_back(spec.period);
+        items.push_back(static_cast<int>(spec.kind));
+        items.push_back(spec.bandPercent);
+    }
+    items.insert(items.end(), {c.oscillatorOperands[0], c.oscillatorOperands[1], c.relativePeriod,
+                               c.lowerPanelMode, printFlag, c.logScale ? -1 : 0});
+    std::string record =
+        "\"" + p.portfolio.rows[static_cast<std::size_t>(p.currentStock)].symbol + "\"";
+    for (int item : items) record += "," + std::to_string(item);
+    return record + "\r\n";
+}
+
+void learnChart(Program& p) {
+    DosFile& autorun = p.channels[2];
+    abandonFile(autorun);
+    Continue opened = runStep(p, step::openAutorunForLearn, [&] {
+        autorun = openForAppending(p.platform.files, p.portfolioPathPrefix + "AURUN");
+    });
+    if (opened != Continue::nextStep) {
+        abandonFile(autorun);
+        return;
+    }
+    p.stepNumber = step::chartCommands;
+    showChartPrompt(p, "PRINT CHART during Autorun (Y/N)?");
+    int printFlag = 1;
+    while (printFlag == 1) {
+        int code = readKey(p).code;
+        if (code == 'Y' || code == 13) printFlag = -1;
+        if (code == 'N') printFlag = 0;
+    }
+    writeBytes(p.platform.files, autorun, autorunRecord(p, printFlag));
+    closeFile(p.platform.files, autorun);
+}
+
+void analyzeMenu(Program& p) {
+    showChartPrompt(p, "Mov-avg Oscill Volume Rel-strength");
+    for (;;) {
+        int code = readKey(p).code;
+        if (code == 'M' || code == 13) {
+            defineAverage(p);
+            return;
+        }
+        // The oscillator, the volume displays and the relative strength come with their dialogues.
+        if (code == 'O' || code == 'V' || code == 'R' || code == 'X' || code == 27) return;
+    }
+}
+
+ChartExit chartCommandLoop(Program& p) {
+    bool prompt = true;
+    for (;;) {
+        p.stepNumber = step::chartCommands;
+        if (prompt) showChartPrompt(p, "Analyze Scale Learn Menu or cursor");
+        prompt = true;
+        KeyPress key = readKey(p);
+        switch (key.code) {
+        case 'A':
+        case 13: analyzeMenu(p); continue;
+        case 'S':
+            if (!p.chart.price.logPossible && !p.chart.logScale) {
+                showChartPrompt(p, "No log scale: the lowest price is 0");
+                readKey(p);
+                continue;
+            }
+            p.chart.logScale = !p.chart.logScale;
+            redrawChart(p);
+            continue;
+        case 'L': learnChart(p); continue;
+        case 'M': return ChartExit::chartingMenu;
+        case 'X':
+        case 27: return ChartExit::anotherChart;
+        case 0: break;
+        default: prompt = false; continue;
+        }
+        switch (key.ext) {
+        case scan::pageDown: moveWindow(p, 135); break;
+        case scan::pageUp: moveWindow(p, -135); break;
+        case scan::home:
+            p.chart.windowFirst = 1;
+            redrawChart(p);
+            break;
+        case scan::end:
+            p.chart.windowFirst = p.chart.quoteCount - 134;
+            moveWindow(p, 0);
+            break;
+        case scan::left:
+        case scan::right:
+            if (auto weeks = askWeeks(p)) moveWindow(p, key.ext == scan::left ? -*weeks : *weeks);
+            break;
+        default: prompt = false; break;
+        }
+    }
+}
+
+} // namespace valomire

@@ -1,0 +1,246 @@
+#include "charts/chart_drawing.h"
+
+#include <cmath>
+
+#include "charts/averages.h"
+#include "charts/volume.h"
+#include "platform/failure.h"
+#include "shell/console.h"
+#include "shell/number_text.h"
+#include "shell/texts.h"
+#include "store/dates.h"
+
+namespace valomire {
+
+int nearest(float value) {
+    long long rounded = roundHalfEven(value);
+    if (rounded < -32768 || rounded > 32767) throw Failure{6}; // beyond a 16-bit integer: overflow
+    return static_cast<int>(rounded);
+}
+
+namespace {
+
+struct Steps {
+    int upToRange;
+    int major;
+    float minor;
+};
+
+constexpr Steps stepTable[] = {
+    {2, 1, 0.125f}, {4, 1, 0.25f},  {8, 2, 0.5f},   {25, 5, 1},          {40, 10, 2},
+    {100, 25, 5},   {400, 100, 25}, {800, 200, 50}, {1 << 30, 500, 100},
+};
+
+Graphics& graphics(Program& p) {
+    return p.platform.screen.graphics;
+}
+
+void line(Program& p, int x1, int y1, int x2, int y2, int colour) {
+    drawLine(graphics(p), x1, y1, x2, y2, colour);
+    ++p.platform.screen.version;
+}
+
+void scalePrices(Program& p) {
+    ChartState& c = p.chart;
+    PriceScale& s = c.price;
+    float h = c.highestHigh, l = c.lowestLow;
+    s.range = nearest(std::floor(h + 0.5f) - std::floor(l));
+    for (const Steps& steps : stepTable)
+        if (s.range <= steps.upToRange) {
+            s.majorStep = steps.major;
+            s.minorStep = steps.minor;
+            break;
+        }
+    const float step = static_cast<float>(s.majorStep);
+    s.top = nearest(step * std::floor((h + 0.5f) / step));
+    if (static_cast<float>(s.top) < h) s.top += s.majorStep;
+    s.bottom = nearest(step * std::floor(l / step));
+    // All prices equal and whole: one step more, so that the scale has a height.
+    if (s.top == s.bottom) s.top += s.majorStep;
+    s.linearFactor = 134.0f / static_cast<float>(s.top - s.bottom);
+    // A bottom of 0 has no logarithm: the linear scale works, the log scale is refused.
+    s.logPossible = s.bottom > 0;
+    s.logFactor = s.logPossible ? 134.0f / (std::log(static_cast<float>(s.top)) -
+                                            std::log(static_cast<float>(s.bottom)))
+                                : 0;
+    if (!s.logPossible) c.logScale = false;
+}
+
+void scaleVolumes(Program& p) {
+    ChartState& c = p.chart;
+    float vh = c.highestVolume, vl = c.lowestVolume;
+    if (vh != vl) {
+        c.volume.linearFactor = 29.0f / (vh - vl);
+        if (vl != 0 && vh != 0 && vl > 0)
+            c.volume.logFactor = 29.0f / (std::log(vh) - std::log(vl));
+    } else {
+        c.volume.linearFactor = c.volume.logFactor = 29;
+    }
+}
+
+void writeText(Program& p, int row, int column, std::string_view text) {
+    writeAt(p, row, column, text);
+}
+
+} // namespace
+
+bool computeScales(Program& p) {
+    if (p.chart.highestHigh < p.chart.lowestLow) return false; // no quote has a price
+    scalePrices(p);
+    scaleVolumes(p);
+    prepareChartScreen(p);
+    return true;
+}
+
+float priceToY(const Program& p, float price) {
+    const PriceScale& s = p.chart.price;
+    if (p.chart.logScale)
+        return (std::log(static_cast<float>(s.top)) - std::log(price)) * s.logFactor;
+    return (static_cast<float>(s.top) - price) * s.linearFactor;
+}
+
+void prepareChartScreen(Program& p) {
+    Screen& screen = p.platform.screen;
+    const PriceScale& s = p.chart.price;
+    showGraphics(screen, p.colours.palette, (p.colours.paletteIntensity & 16) != 0);
+    line(p, 40, 0, 40, 164, 1);
+    line(p, 312, 0, 312, 164, 1);
+    if (s.range <= 1500)
+        for (float price = static_cast<float>(s.bottom); price <= static_cast<float>(s.top);
+             price += s.minorStep) {
+            int y = nearest(priceToY(p, price));
+            line(p, 38, y, 40, y, 1);
+            line(p, 312, y, 314, y, 1);
+        }
+    for (int price = s.bottom; price <= s.top; price += s.majorStep) {
+        int y = nearest(priceToY(p, static_cast<float>(price)));
+        line(p, 36, y, 40, y, 1);
+        line(p, 312, y, 316, y, 1);
+        std::string label = std::to_string(price);
+        if (label.size() <= 4) {
+            writeText(p, nearest(static_cast<float>(y) / 8 + 1), 5 - static_cast<int>(label.size()),
+                      label);
+        } else {
+            writeText(p, 25, 1, blankLine);
+            writeText(p, 25, 1, label);
+        }
+    }
+    for (float extreme : {p.chart.lowestLow, p.chart.highestHigh}) {
+        int y = nearest(priceToY(p, extreme));
+        line(p, 38, y, 40, y, 3);
+    }
+    if (p.chart.logScale) writeText(p, 23, 1, "LOG");
+    PixelBlock dots = copyBlock(graphics(p), 313, 0, 313, 140);
+    for (int x = 42; x <= 302; x += 10) layBlock(graphics(p), x, 0, dots, LayMode::xorWith);
+    p.messageText.clear();
+}
+
+namespace {
+
+void drawBars(Program& p) {
+    const ChartState& c = p.chart;
+    bool flat = true;
+    for (int i = c.windowFirst; i <= c.windowLast; ++i) {
+        const auto& row = p.chartMatrix[static_cast<std::size_t>(i)];
+        if (flat &&
+            (row[column::high] != row[column::close] || row[column::low] != row[column::close]))
+            flat = false;
+        if (row[column::close] == 0) continue;
+        int x = barX(p, i);
+        line(p, x, nearest(priceToY(p, row[column::high])), x,
+             nearest(priceToY(p, row[column::low])), 3);
+        int y = nearest(priceToY(p, row[column::close]));
+        line(p, x, y, x + 1, y, 3);
+    }
+    if (!flat) return;
+    // Closing prices only: a line of closes instead of bars.
+    p.chart.penUp = true;
+    for (int i = c.windowFirst; i <= c.windowLast; ++i)
+        plotPricePoint(p, barX(p, i), p.chartMatrix[static_cast<std::size_t>(i)][column::close], 3);
+}
+
+std::string yymmdd(float date) {
+    std::string text = numberText(date);
+    if (!text.empty() && text[0] == '-') text.erase(0, 1);
+    if (text.size() < 6) text.insert(0, 6 - text.size(), '0');
+    return text.substr(text.size() - 6);
+}
+
+void drawDateAxis(Program& p) {
+    const ChartState& c = p.chart;
+    for (int x = 42; x <= 302; x += 10) line(p, x, 165, x, 166, 1);
+    for (int i = c.windowFirst; i <= c.windowLast; i += 15) {
+        int x = barX(p, i);
+        line(p, x, 165, x, 166, 3);
+        std::string date = yymmdd(p.chartMatrix[static_cast<std::size_t>(i)][column::date]);
+        std::string day = date.substr(4, 2);
+        if (day[0] == '0') day.erase(0, 1);
+        int month = std::stoi(date.substr(2, 2));
+        std::string monthText = month >= 1 && month <= 12 ? monthAbbrev(month) : "   ";
+        int cell = nearest(static_cast<float>(x) / 8 + 1);
+        writeText(p, 22, cell, day);
+        writeText(p, 23, cell, monthText);
+        // The label is printed on the text grid and moved under its bar as a block.
+        PixelBlock label = copyBlock(graphics(p), 8 * cell - 8, 168, 8 * cell - 8 + 23, 183);
+        layBlock(graphics(p), 8 * cell - 8, 168, label, LayMode::xorWith);
+        layBlock(graphics(p), x, 168, label, LayMode::orWith);
+    }
+    writeText(
+        p, 22, 2,
+        yymmdd(p.chartMatrix[static_cast<std::size_t>(c.windowFirst)][column::date]).substr(0, 2) +
+            "'");
+    if (c.windowFirst != 1) writeText(p, 22, 5, "\x11");
+    if (c.windowLast != c.quoteCount) writeText(p, 22, 40, "\x10");
+}
+
+} // namespace
+
+void drawPriceWindow(Program& p) {
+    ChartState& c = p.chart;
+    if (c.autorunMode && c.recordedStart == -1) c.windowFirst = std::max(1, c.quoteCount - 134);
+    c.windowLast = std::min(c.windowFirst + 134, c.quoteCount);
+    drawBars(p);
+    drawDateAxis(p);
+    c.panelSnapshot = copyBlock(graphics(p), 42, 0, 311, 133);
+}
+
+void drawChartOverlays(Program& p) {
+    for (int k = 1; k <= 2; ++k)
+        if (p.chart.averages[static_cast<std::size_t>(k - 1)].period != 0) drawAverage(p, k);
+    int mode = p.chart.lowerPanelMode;
+    if (mode == panel::volume || mode == panel::logVolume) drawVolume(p);
+    // The oscillator, relative strength and volume indicators come with their dialogues.
+}
+
+void plotPricePoint(Program& p, int x, float price, int colour) {
+    ChartState& c = p.chart;
+    int y = nearest(priceToY(p, price));
+    if (c.penUp) {
+        c.penUp = false;
+        setPixel(graphics(p), x, y, colour);
+        ++p.platform.screen.version;
+    } else {
+        line(p, c.penX, c.penY, x, y, colour);
+    }
+    c.penX = x;
+    c.penY = y;
+}
+
+void clearLowerPanel(Program& p) {
+    fillBox(graphics(p), 41, 135, 311, 164, 0);
+    ++p.platform.screen.version;
+}
+
+void showChartPrompt(Program& p, std::string_view text) {
+    p.messageText = text;
+    writeText(p, 25, 1, blankLine);
+    writeText(p, 25, 1, text);
+}
+
+void showPanelCaption(Program& p, std::string_view text) {
+    p.messageText = text;
+    writeText(p, 24, 1, blankLine);
+    writeText(p, 24, 1, text);
+}
+
+} // namespace valomire

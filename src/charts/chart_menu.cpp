@@ -1,0 +1,166 @@
+#include "charts/chart_menu.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "charts/chart_commands.h"
+#include "charts/chart_drawing.h"
+#include "quotes/stock_picker.h"
+#include "shell/console.h"
+#include "shell/failures.h"
+#include "shell/main_menu.h"
+#include "shell/number_text.h"
+#include "shell/startup.h"
+#include "shell/steps.h"
+#include "shell/texts.h"
+#include "store/dates.h"
+#include "store/portfolio_view.h"
+#include "store/status_messages.h"
+#include "store/stock_files.h"
+
+namespace valomire {
+
+namespace {
+
+const MenuScreen& chartingMenuScreen() {
+    static const MenuScreen screen{chartingText,
+                                   17,
+                                   {{'1', viewPortfolioText},
+                                    {'2', chartingText},
+                                    {'3', "Clear Autorun"},
+                                    {'4', "Autorun"},
+                                    {'9', mainMenuText}}};
+    return screen;
+}
+
+// The all-quotes question and the start date; false when the user goes back to the stock.
+bool askStartDate(Program& p) {
+    for (;;) {
+        writeAt(p, 6, 5, "Chart" + std::string(allQuotesQuestionTail));
+        KeyPress key = readKey(p);
+        if (key.code == 'Y' || key.code == 13) {
+            p.chart.startDate = 0;
+            return true;
+        }
+        if (key.code == 27) return false;
+        if (key.code == 'N') break;
+    }
+    for (;;) {
+        writeAt(p, 6, 1, std::string(39, ' '));
+        writeAt(p, 6, 5, "Start");
+        auto date = enterDate(p, 6, 11);
+        if (p.entryStatus == 99) return false;
+        if (p.entryLength == 0) {
+            p.chart.startDate = 0;
+            return true;
+        }
+        if (date) {
+            p.chart.startDate = *date;
+            return true;
+        }
+        showStatus(p, p.entryStatus);
+    }
+}
+
+void resetForInteractiveChart(ChartState& c) {
+    for (MovingAverageSpec& spec : c.averages) spec.period = 0;
+    c.lowerPanelMode = panel::volume;
+    c.oscillatorOperands[0] = c.oscillatorOperands[1] = 0;
+}
+
+int firstRowOfWindow(const Program& p) {
+    const ChartState& c = p.chart;
+    int latest = std::max(1, c.quoteCount - 134);
+    if (c.autorunMode)
+        return c.recordedStart == -1 ? latest
+                                     : std::clamp(c.recordedStart, 1, std::max(1, c.quoteCount));
+    if (c.startDate == 0) return latest;
+    for (int i = 1; i <= c.quoteCount; ++i)
+        if (p.chartMatrix[static_cast<std::size_t>(i)][column::date] >= c.startDate) return i;
+    return latest; // a start after every quote shows the latest quotes
+}
+
+void readQuotes(Program& p) {
+    ChartState& c = p.chart;
+    writeAt(p, 25, 1, blankLine);
+    writeAt(p, 25, 1, "Reading");
+    for (int i = 1; i <= c.quoteCount; ++i) {
+        writeAt(p, 25, 13, std::to_string(c.quoteCount - i) + "   ");
+        readQuote(p, i);
+        const QuoteRecord& q = p.currentQuote;
+        p.chartMatrix[static_cast<std::size_t>(i)] = {q.date, q.volume, q.high, q.low, q.close,
+                                                      0,      0,        0,      0};
+        if (q.volume != 0) {
+            c.volumeSum += q.volume;
+            ++c.volumeDays;
+        }
+    }
+    if (c.volumeDays == 0) c.volumeSum = 0, c.volumeDays = 1;
+}
+
+} // namespace
+
+ChartExit loadChart(Program& p) {
+    ChartState& c = p.chart;
+    const PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
+    c.quoteCount = std::clamp(static_cast<int>(roundHalfEven(entry.quoteCount)), 0, chartRows);
+    c.highestHigh = entry.stats.maxHigh;
+    c.lowestLow = entry.stats.minLow;
+    c.highestVolume = entry.stats.maxVolume;
+    c.lowestVolume = entry.stats.minVolume;
+    if (c.quoteCount == 0 || c.highestHigh < c.lowestLow) {
+        // Nothing to draw a scale from: said before anything is loaded.
+        showStatus(p, 5);
+        return ChartExit::anotherChart;
+    }
+    openStockFile(p, step::openChartStock);
+    p.stepNumber = step::loadChart;
+    c.volumeSum = 0;
+    c.volumeDays = 0;
+    if (!c.autorunMode) resetForInteractiveChart(c);
+    computeScales(p);
+    readQuotes(p);
+    abandonFile(p.channels[channel::stock]);
+    c.windowFirst = firstRowOfWindow(p);
+    p.stepNumber = step::drawChart;
+    drawPriceWindow(p);
+    if (c.autorunMode) return ChartExit::chartingMenu;
+    drawChartOverlays(p);
+    return chartCommandLoop(p);
+}
+
+ChartExit chooseChart(Program& p) {
+    for (;;) {
+        p.stepNumber = step::chooseChart;
+        textScreenReset(p);
+        writeAt(p, 2, 17, chartingText);
+        p.chart.autorunMode = false;
+        if (p.portfolio.count == 0) {
+            showEmptyPortfolio(p);
+            return ChartExit::chartingMenu;
+        }
+        do pickStock(p);
+        while (p.entryLength != 0 && p.entryStatus != 0);
+        if (p.entryLength == 0) return ChartExit::chartingMenu;
+        if (!askStartDate(p)) continue;
+        p.chart.logScale = false;
+        if (loadChart(p) == ChartExit::chartingMenu) return ChartExit::chartingMenu;
+    }
+}
+
+Destination chartingMenu(Program& p) {
+    for (;;) {
+        p.stepNumber = step::chartingMenu;
+        drawMenu(p, chartingMenuScreen());
+        switch (menuChoice(p)) {
+        case 1: showPortfolio(p); break;
+        case 2: chooseChart(p); break;
+        case 3: break; // Clear Autorun and Autorun come with the autorun
+        case 4: break;
+        case 9: return Destination::mainMenu;
+        default: break;
+        }
+    }
+}
+
+} // namespace valomire

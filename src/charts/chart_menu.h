@@ -1,0 +1,16 @@
+// The Charting menu, the choice of a chart (stock and first day) and its load.
+#pragma once
+#include "shell/program.h"
+
+namespace valomire {
+
+Destination chartingMenu(Program& p);
+
+enum class ChartExit { chartingMenu, anotherChart };
+// The questions, the load and the chart screen; how the user left it.
+ChartExit chooseChart(Program& p);
+// Loads the chart stock's quotes into ChartMatrix and draws the chart; for an interactive
+// chart then the overlays and the command loop.
+ChartExit loadChart(Program& p);
+
+} // namespace valomire
