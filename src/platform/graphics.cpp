@@ -157,15 +157,24 @@ GlyphReader::GlyphReader(const Font& font) {
 }
 
 std::optional<std::uint8_t> GlyphReader::read(const Graphics& screen, int row, int column) const {
-    Glyph picture{};
     int left = (column - 1) * 8, top = (row - 1) * 8;
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            if (pixelAt(screen, left + x, top + y) != 0) picture[y] |= 0x80 >> x;
-    std::uint64_t key = pictureKey(picture);
-    auto it = std::lower_bound(byPicture.begin(), byPicture.end(),
-                               std::pair<std::uint64_t, std::uint8_t>{key, 0});
-    if (it != byPicture.end() && it->first == key) return it->second;
+    auto lookUp = [&](auto&& isSet) -> std::optional<std::uint8_t> {
+        Glyph picture{};
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (isSet(pixelAt(screen, left + x, top + y))) picture[y] |= 0x80 >> x;
+        std::uint64_t key = pictureKey(picture);
+        auto it = std::lower_bound(byPicture.begin(), byPicture.end(),
+                                   std::pair<std::uint64_t, std::uint8_t>{key, 0});
+        if (it != byPicture.end() && it->first == key) return it->second;
+        return std::nullopt;
+    };
+    if (auto code = lookUp([](int colour) { return colour != 0; })) return code;
+    // A character over a coloured ground, as the legends of the averages stand: the pixels
+    // of one colour form the glyph.
+    for (int colour = 3; colour >= 1; --colour)
+        if (auto code = lookUp([colour](int c) { return c == colour; }); code && *code != ' ')
+            return code;
     return std::nullopt;
 }
 

@@ -56,7 +56,8 @@ PixelBlock copyBlock(const Graphics& screen, int x1, int y1, int x2, int y2);
 void layBlock(Graphics& screen, int x, int y, const PixelBlock& block, LayMode mode);
 
 // What the 8x8 cell at (row, column) reads as: the code whose glyph it shows exactly (set
-// pixels against colour 0), or nothing; an empty cell reads as a blank.
+// pixels against colour 0, or the pixels of one colour against the rest, as a character
+// on a coloured ground), or nothing; an empty cell reads as a blank.
 struct GlyphReader {
     explicit GlyphReader(const Font& font);
     std::optional<std::uint8_t> read(const Graphics& screen, int row, int column) const;
