@@ -20,7 +20,8 @@ namespace {
 constexpr const char* usage =
     "usage: valomire [--display terminal|headless] [--keys SCRIPT | --keys-file FILE]\n"
     "                [--snap-dir DIR] [--drive L=DIR]... [--start L:\\DIR] [--clock real|instant]\n"
-    "                [--font PSF] [--com1 DEV] [--com2 DEV] [--phonebook FILE] [--print-dir DIR]\n"
+    "                [--font PSF] [--graphics auto|kitty|sixel|symbols] [--com1 DEV] [--com2 DEV]\n"
+    "                [--phonebook FILE] [--print-dir DIR]\n"
     "                [--fail OP:N=CODE]...\n";
 
 struct HostOptions {
@@ -31,6 +32,7 @@ struct HostOptions {
     std::string start = "C:\\";
     std::optional<std::string> clock;
     std::string font = defaultFontPath;
+    std::string graphics = "auto";
     std::vector<FaultPlan> faults;
     std::map<std::string, std::string> later; // devices and folders of areas still to come
 };
@@ -104,6 +106,8 @@ HostOptions parseOptions(int argc, char** argv) {
             options.clock = value;
         else if (option == "--font")
             options.font = value;
+        else if (option == "--graphics")
+            options.graphics = value;
         else if (option == "--fail")
             options.faults.push_back(faultNamed(value));
         else if (option == "--drive") {
@@ -119,6 +123,9 @@ HostOptions parseOptions(int argc, char** argv) {
     }
     if (options.display != "terminal" && options.display != "headless")
         refuse("--display is terminal or headless");
+    if (options.graphics != "auto" && options.graphics != "kitty" && options.graphics != "sixel" &&
+        options.graphics != "symbols")
+        refuse("--graphics is auto, kitty, sixel or symbols");
     if (options.clock && *options.clock != "real" && *options.clock != "instant")
         refuse("--clock is real or instant");
     return options;
@@ -174,6 +181,12 @@ int main(int argc, char** argv) {
     } else {
         if (options.keys) refuse("--keys goes with --display headless");
         TerminalFrontEnd terminal;
+        static const std::map<std::string, TerminalGraphics> modes = {
+            {"auto", TerminalGraphics::automatic},
+            {"kitty", TerminalGraphics::kitty},
+            {"sixel", TerminalGraphics::sixel},
+            {"symbols", TerminalGraphics::symbols}};
+        terminal.graphics = modes.at(options.graphics);
         if (!startTerminal(terminal)) {
             std::cerr << "valomire: the terminal display needs a terminal (or use --display "
                          "headless)\n";

@@ -1,10 +1,13 @@
 #include "platform/terminal.h"
 
+#include <algorithm>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #define NCURSES_WIDECHAR 1
@@ -84,13 +87,57 @@ std::pair<short, attr_t> pairFor(TerminalFrontEnd& terminal, int foreground, int
     return {number, extra};
 }
 
-void putCode(TerminalFrontEnd& terminal, int y, int x, std::uint8_t code, int foreground,
-             int background) {
+void putCharacter(TerminalFrontEnd& terminal, int y, int x, char32_t character, int foreground,
+                  int background) {
     auto [pair, extra] = pairFor(terminal, foreground, background);
-    wchar_t text[2] = {static_cast<wchar_t>(code == 0 ? U' ' : cp437ToUnicode(code)), 0};
+    wchar_t text[2] = {static_cast<wchar_t>(character), 0};
     cchar_t cell;
     setcchar(&cell, text, extra, pair, nullptr);
     mvadd_wch(y, x, &cell);
+}
+
+void putCode(TerminalFrontEnd& terminal, int y, int x, std::uint8_t code, int foreground,
+             int background) {
+    putCharacter(terminal, y, x, code == 0 ? U' ' : cp437ToUnicode(code), foreground, background);
+}
+
+// The size of a character cell in pixels, when the terminal tells it.
+std::pair<int, int> cellPixels() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0 ||
+        size.ws_xpixel == 0)
+        return {8, 16};
+    return {size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+}
+
+void removeImage(TerminalFrontEnd& terminal) {
+    if (!terminal.imageShown) return;
+    if (terminal.graphics == TerminalGraphics::kitty)
+        std::fputs("\x1b_Ga=d\x1b\\", stdout), std::fflush(stdout);
+    terminal.imageShown = false;
+    clearok(curscr, TRUE);
+}
+
+// The graphics screen as an image over the 40 x 25 cells whose top left is (top, left).
+void showImage(TerminalFrontEnd& terminal, const Screen& screen, int top, int left) {
+    for (int row = 0; row < TextScreen::rows; ++row)
+        for (int column = 0; column < 40; ++column)
+            putCode(terminal, top + row, left + column, ' ', 0, 0);
+    curs_set(0);
+    refresh();
+    removeImage(terminal);
+    std::string image;
+    if (terminal.graphics == TerminalGraphics::kitty) {
+        image = kittyImage(screen.graphics, 40, TextScreen::rows);
+    } else {
+        auto [width, height] = cellPixels();
+        image =
+            sixelImage(screen.graphics, std::max(1, std::min(40 * width / 320, 25 * height / 200)));
+    }
+    std::printf("\x1b[%d;%dH", top + 1, left + 1);
+    std::fwrite(image.data(), 1, image.size(), stdout);
+    std::fflush(stdout);
+    terminal.imageShown = true;
 }
 
 void showTooSmall(int width) {
@@ -120,18 +167,25 @@ void draw(TerminalFrontEnd& terminal, const Screen& screen) {
             if (y < top || y >= top + TextScreen::rows || x < left || x >= left + width)
                 putCode(terminal, y, x, ' ', 7, border & 7);
     if (!terminal.reader) terminal.reader.emplace(screen.font);
-    for (int row = 1; row <= TextScreen::rows; ++row)
-        for (int column = 1; column <= width; ++column) {
-            if (graphics) {
-                // Until charts are drawn as pixels, the graphics screen shows as the text
-                // its cells read as.
-                auto code = terminal.reader->read(screen.graphics, row, column).value_or(' ');
-                putCode(terminal, top + row - 1, left + column - 1, code, 15, 0);
-            } else {
-                const Cell& cell = cellAt(screen.text, row, column);
-                putCode(terminal, top + row - 1, left + column - 1, cell.code, cell.foreground,
-                        cell.background);
+    if (graphics && terminal.graphics != TerminalGraphics::symbols) {
+        showImage(terminal, screen, top, left);
+        return;
+    }
+    removeImage(terminal);
+    if (graphics) {
+        auto cells = symbolCells(screen.graphics, *terminal.reader);
+        for (int row = 0; row < TextScreen::rows; ++row)
+            for (int column = 0; column < 40; ++column) {
+                const SymbolCell& cell = cells[static_cast<std::size_t>(row * 40 + column)];
+                putCharacter(terminal, top + row, left + column, cell.character, cell.foreground,
+                             cell.background & 7);
             }
+    }
+    for (int row = 1; row <= TextScreen::rows && !graphics; ++row)
+        for (int column = 1; column <= width; ++column) {
+            const Cell& cell = cellAt(screen.text, row, column);
+            putCode(terminal, top + row - 1, left + column - 1, cell.code, cell.foreground,
+                    cell.background);
         }
     if (screen.text.cursorVisible && !graphics) {
         move(top + screen.text.cursorRow - 1, left + screen.text.cursorColumn - 1);
@@ -221,12 +275,15 @@ bool startTerminal(TerminalFrontEnd& terminal) {
             terminal.colours = TerminalColours::sixteen;
         }
     }
+    if (terminal.graphics == TerminalGraphics::automatic)
+        terminal.graphics = detectTerminalGraphics();
     terminal.needsRedraw = true;
     return true;
 }
 
 void stopTerminal(TerminalFrontEnd& terminal) {
     if (!terminal.active) return;
+    removeImage(terminal);
     terminal.active = false;
     restoreAtExit();
 }

@@ -9,6 +9,7 @@
 #include "platform/graphics.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
+#include "platform/terminal_graphics.h"
 
 namespace valomire {
 
@@ -21,6 +22,8 @@ struct TerminalFrontEnd {
     unsigned long long shownVersion = 0;
     bool needsRedraw = true;
     std::optional<GlyphReader> reader;
+    TerminalGraphics graphics = TerminalGraphics::automatic; // how the graphics screen is shown
+    bool imageShown = false; // an image lies over the cells and must go before text is drawn
 };
 
 // Takes over the terminal. False, with nothing changed, when there is no terminal.

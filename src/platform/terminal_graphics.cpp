@@ -1,0 +1,159 @@
+#include "platform/terminal_graphics.h"
+
+#include <chafa.h>
+#include <sixel.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "platform/cp437.h"
+
+extern char** environ;
+
+namespace valomire {
+
+namespace {
+
+// The screen as RGBA pixels, each 2-bit pixel in the colour it shows.
+std::vector<std::uint8_t> rgbaPixels(const Graphics& graphics) {
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(Graphics::width * Graphics::height * 4);
+    Rgb palette[4];
+    for (int i = 0; i < 4; ++i) palette[i] = cgaRgb(shownColour(graphics, i));
+    for (std::uint8_t pixel : graphics.pixels) {
+        const Rgb& c = palette[pixel & 3];
+        rgba.insert(rgba.end(), {c.r, c.g, c.b, 255});
+    }
+    return rgba;
+}
+
+ChafaCanvas* canvasFor(ChafaPixelMode mode, int columns, int rows) {
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_pixel_mode(config, mode);
+    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    chafa_canvas_config_set_geometry(config, columns, rows);
+    chafa_canvas_config_set_cell_geometry(config, 8, 8);
+    if (mode == CHAFA_PIXEL_MODE_SYMBOLS) {
+        ChafaSymbolMap* symbols = chafa_symbol_map_new();
+        chafa_symbol_map_add_by_tags(
+            symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+        chafa_canvas_config_set_symbol_map(config, symbols);
+        chafa_symbol_map_unref(symbols);
+    }
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    chafa_canvas_config_unref(config);
+    return canvas;
+}
+
+void drawInto(ChafaCanvas* canvas, const Graphics& graphics) {
+    auto rgba = rgbaPixels(graphics);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
+                                 Graphics::width, Graphics::height, Graphics::width * 4);
+}
+
+// The colour of the four shown ones nearest to an RGB value.
+int nearestShown(const Graphics& graphics, std::uint32_t rgb) {
+    int best = 0, bestDistance = 1 << 30;
+    for (int i = 0; i < 4; ++i) {
+        Rgb c = cgaRgb(shownColour(graphics, i));
+        int dr = static_cast<int>((rgb >> 16) & 0xFF) - c.r,
+            dg = static_cast<int>((rgb >> 8) & 0xFF) - c.g, db = static_cast<int>(rgb & 0xFF) - c.b;
+        int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) best = i, bestDistance = d;
+    }
+    return shownColour(graphics, best);
+}
+
+int writeToString(char* data, int size, void* priv) {
+    static_cast<std::string*>(priv)->append(data, static_cast<std::size_t>(size));
+    return 0;
+}
+
+} // namespace
+
+TerminalGraphics detectTerminalGraphics() {
+    ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environ);
+    TerminalGraphics found = TerminalGraphics::symbols;
+    if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
+        found = TerminalGraphics::kitty;
+    else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS))
+        found = TerminalGraphics::sixel;
+    chafa_term_info_unref(info);
+    return found;
+}
+
+std::string kittyImage(const Graphics& graphics, int columns, int rows) {
+    ChafaCanvas* canvas = canvasFor(CHAFA_PIXEL_MODE_KITTY, columns, rows);
+    drawInto(canvas, graphics);
+    // The sequences of kitty itself, whatever the terminal says it is: the mode was chosen.
+    gchar kittyTerm[] = "TERM=xterm-kitty";
+    gchar* kittyEnvironment[] = {kittyTerm, nullptr};
+    ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), kittyEnvironment);
+    GString* printed = chafa_canvas_print(canvas, info);
+    std::string image(printed->str, printed->len);
+    g_string_free(printed, TRUE);
+    chafa_term_info_unref(info);
+    chafa_canvas_unref(canvas);
+    return image;
+}
+
+std::string sixelImage(const Graphics& graphics, int scale) {
+    scale = std::max(scale, 1);
+    const int width = Graphics::width * scale, height = Graphics::height * scale;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y * width + x)] =
+                graphics
+                    .pixels[static_cast<std::size_t>((y / scale) * Graphics::width + x / scale)];
+    unsigned char palette[4 * 3];
+    for (int i = 0; i < 4; ++i) {
+        Rgb c = cgaRgb(shownColour(graphics, i));
+        palette[3 * i] = c.r, palette[3 * i + 1] = c.g, palette[3 * i + 2] = c.b;
+    }
+    std::string image;
+    sixel_output_t* output = nullptr;
+    sixel_dither_t* dither = nullptr;
+    if (sixel_output_new(&output, writeToString, &image, nullptr) == SIXEL_OK &&
+        sixel_dither_new(&dither, 4, nullptr) == SIXEL_OK) {
+        sixel_dither_set_palette(dither, palette);
+        sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
+        sixel_encode(pixels.data(), width, height, 8, dither, output);
+    }
+    if (dither) sixel_dither_unref(dither);
+    if (output) sixel_output_unref(output);
+    return image;
+}
+
+std::vector<SymbolCell> symbolCells(const Graphics& graphics, const GlyphReader& reader) {
+    ChafaCanvas* canvas = canvasFor(CHAFA_PIXEL_MODE_SYMBOLS, 40, 25);
+    drawInto(canvas, graphics);
+    std::vector<SymbolCell> cells;
+    cells.reserve(40 * 25);
+    for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= 40; ++column) {
+            if (auto code = reader.read(graphics, row, column); code && *code != ' ') {
+                // The character in the colour of its pixels, over colour 0.
+                int colour = 3;
+                for (int i = 0; i < 64; ++i)
+                    if (int c = pixelAt(graphics, (column - 1) * 8 + i % 8, (row - 1) * 8 + i / 8);
+                        c != 0) {
+                        colour = c;
+                        break;
+                    }
+                cells.push_back({cp437ToUnicode(*code), shownColour(graphics, colour),
+                                 shownColour(graphics, 0)});
+                continue;
+            }
+            gint foreground = 0, background = 0;
+            chafa_canvas_get_colors_at(canvas, column - 1, row - 1, &foreground, &background);
+            gunichar symbol = chafa_canvas_get_char_at(canvas, column - 1, row - 1);
+            cells.push_back({static_cast<char32_t>(symbol),
+                             nearestShown(graphics, static_cast<std::uint32_t>(foreground)),
+                             nearestShown(graphics, static_cast<std::uint32_t>(background))});
+        }
+    chafa_canvas_unref(canvas);
+    return cells;
+}
+
+} // namespace valomire

@@ -1,0 +1,31 @@
+// The graphics screen for a terminal: as an image in the kitty graphics protocol or in
+// sixels, or as symbols in character cells, where a cell that shows a character (a prompt,
+// a label, a legend) stays that character.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+
+namespace valomire {
+
+enum class TerminalGraphics { automatic, kitty, sixel, symbols };
+
+// What the terminal this program runs in can show, from what its environment tells.
+TerminalGraphics detectTerminalGraphics();
+
+// The escape sequence that shows the screen as a kitty image over columns x rows of cells.
+std::string kittyImage(const Graphics& graphics, int columns, int rows);
+// The sixel image of the screen, each pixel as a square of `scale` pixels, with the exact
+// four colours of the palette.
+std::string sixelImage(const Graphics& graphics, int scale);
+
+struct SymbolCell {
+    char32_t character;
+    int foreground, background; // colour numbers 0-15
+};
+// The screen as 40 x 25 cells of symbols; a cell that reads as a character is that
+// character in its colour.
+std::vector<SymbolCell> symbolCells(const Graphics& graphics, const GlyphReader& reader);
+
+} // namespace valomire

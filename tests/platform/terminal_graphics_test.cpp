@@ -1,0 +1,56 @@
+// The graphics screen for terminals: kitty and sixel images, and symbols in cells.
+#include <gtest/gtest.h>
+
+#include "platform/screen.h"
+#include "platform/terminal_graphics.h"
+#include "support/harness.h"
+
+namespace valomire::testing {
+namespace {
+
+Screen chartLikeScreen() {
+    Screen screen;
+    screen.font = testFont();
+    showGraphics(screen, 1, true); // cyan, magenta, white
+    fillBox(screen.graphics, 0, 0, 159, 99, 2);
+    drawLine(screen.graphics, 160, 0, 319, 199, 1);
+    writeAt(screen, 25, 1, "Analyze");
+    return screen;
+}
+
+TEST(TerminalGraphics, SixelsCarryTheExactColoursAtTheScale) {
+    Screen screen = chartLikeScreen();
+    std::string image = sixelImage(screen.graphics, 2);
+    ASSERT_GE(image.size(), 10u);
+    EXPECT_EQ(image.substr(0, 2), "\x1bP");                     // a device control string
+    EXPECT_NE(image.find("#2;2;100;33;100"), std::string::npos); // light magenta, in percent
+    EXPECT_NE(image.find("\"1;1;640;400"), std::string::npos);  // 320 x 200 pixels, twice
+    EXPECT_EQ(image.substr(image.size() - 2), "\x1b\\");
+}
+
+TEST(TerminalGraphics, KittyImagesCoverTheCells) {
+    Screen screen = chartLikeScreen();
+    std::string image = kittyImage(screen.graphics, 40, 25);
+    EXPECT_EQ(image.substr(0, 3), "\x1b_G");
+    EXPECT_NE(image.find("c=40"), std::string::npos);
+    EXPECT_NE(image.find("r=25"), std::string::npos);
+}
+
+TEST(TerminalGraphics, SymbolsKeepCharactersReadable) {
+    Screen screen = chartLikeScreen();
+    GlyphReader reader(screen.font);
+    auto cells = symbolCells(screen.graphics, reader);
+    ASSERT_EQ(cells.size(), 1000u);
+    std::u32string prompt;
+    for (int column = 0; column < 7; ++column) prompt += cells[24 * 40 + column].character;
+    EXPECT_EQ(prompt, U"Analyze");
+    EXPECT_EQ(cells[24 * 40].foreground, 15); // colour 3 of the bright palette 1: white
+    // A cell inside the filled box: solid colour 2 (light magenta) whatever the symbol.
+    const SymbolCell& solid = cells[2 * 40 + 2];
+    EXPECT_TRUE((solid.character == U' ' && solid.background == 13) ||
+                (solid.character == U'█' && solid.foreground == 13))
+        << static_cast<int>(solid.character) << " " << solid.foreground << "/" << solid.background;
+}
+
+} // namespace
+} // namespace valomire::testing
