@@ -1,6 +1,8 @@
 #include "quotes/capture_reading.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "quotes/sort.h"
 #include "quotes/stock_picker.h"
@@ -101,9 +103,18 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
 
 bool storeQuote(CaptureReading& reading) {
     Program& p = reading.p;
-    std::string date = numberText(p.currentQuote.date);
-    date.resize(std::max<std::size_t>(date.size(), 8), ' ');
-    writeAt(p, 5, 1, date);
+    char shown[16];
+    float date = p.currentQuote.date;
+    if (date >= 0 && date < 1e7f && date == std::trunc(date)) {
+        // Dates are whole numbers: their digits, without the general number text.
+        auto written = std::to_chars(shown, shown + 8, static_cast<long>(date));
+        std::fill(written.ptr, shown + 8, ' ');
+        writeAt(p, 5, 1, std::string_view(shown, 8));
+    } else {
+        std::string text = numberText(date);
+        text.resize(std::max<std::size_t>(text.size(), 8), ' ');
+        writeAt(p, 5, 1, text);
+    }
     validateQuote(p);
     p.stepNumber = reading.readStep;
     if (p.entryStatus != 0) return false;
