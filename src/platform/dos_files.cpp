@@ -140,14 +140,19 @@ std::string hostEntry(const std::filesystem::path& directory, const std::string&
     DIR* dir = opendir(directory.c_str());
     if (dir == nullptr) return wanted;
     std::string found;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name == wanted) {
-            found = name;
+    auto sameLetters = [&](const char* name) {
+        std::size_t i = 0;
+        for (; name[i] != '\0' && i < wanted.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(name[i])) !=
+                static_cast<unsigned char>(wanted[i]))
+                return false;
+        return name[i] == '\0' && i == wanted.size();
+    };
+    while (dirent* entry = readdir(dir))
+        if (sameLetters(entry->d_name)) {
+            found = entry->d_name;
             break;
         }
-        if (found.empty() && upperCase(name) == wanted) found = name;
-    }
     closedir(dir);
     return found.empty() ? wanted : found;
 }

@@ -11,7 +11,13 @@ namespace valomire {
 
 namespace {
 
+bool isDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
+
 int twoDigits(std::string_view text, std::size_t at) {
+    if (isDigit(text[at]) && isDigit(text[at + 1]))
+        return (text[at] - '0') * 10 + (text[at + 1] - '0');
     return static_cast<int>(valueOf(text.substr(at, 2)));
 }
 
@@ -41,7 +47,8 @@ std::optional<TradingDate> checkDate(Program& p, std::string_view digits) {
         p.entryStatus = 6;
         return std::nullopt;
     }
-    return static_cast<TradingDate>(valueOf(text));
+    // A valid date's six characters are digits, and the date is the number they make.
+    return static_cast<TradingDate>(yy * 10000 + mm * 100 + dd);
 }
 
 std::optional<TradingDate> enterDate(Program& p, int row, int column) {
