@@ -198,6 +198,23 @@ void requireOpen(const DosFile& file) {
     if (!file.isOpen()) fail(failure::badFileNumber);
 }
 
+// Reads until `wanted` bytes are there or the file ends, through a read call that is
+// given where to put the bytes, how many, and how many came already.
+template<class ReadCall>
+std::string readLoop(std::size_t wanted, ReadCall&& readCall) {
+    std::string bytes(wanted, '\0');
+    std::size_t got = 0;
+    while (got < wanted) {
+        ssize_t n = readCall(bytes.data() + got, wanted - got, got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failWithErrno();
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 } // namespace
 
 DosFile::DosFile(DosFile&& other) noexcept : fd(other.fd), name(std::move(other.name)) {
@@ -244,17 +261,9 @@ DosFile openForAppending(DosFileSystem& fs, std::string_view name) {
 std::string readBytes(DosFileSystem& fs, DosFile& file, std::size_t wanted) {
     count(fs, FileOp::read);
     requireOpen(file);
-    std::string bytes(wanted, '\0');
-    std::size_t got = 0;
-    while (got < wanted) {
-        ssize_t n = ::read(file.fd, bytes.data() + got, wanted - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failWithErrno();
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    return bytes;
+    return readLoop(wanted, [&](char* into, std::size_t size, std::size_t) {
+        return ::read(file.fd, into, size);
+    });
 }
 
 std::string readRest(DosFileSystem& fs, DosFile& file) {
@@ -304,18 +313,10 @@ DosFile openForUpdate(DosFileSystem& fs, std::string_view name) {
 std::string readAt(DosFileSystem& fs, DosFile& file, long long offset, std::size_t wanted) {
     count(fs, FileOp::read);
     requireOpen(file);
-    std::string bytes(wanted, '\0');
-    std::size_t got = 0;
-    while (got < wanted) {
-        ssize_t n = ::pread(file.fd, bytes.data() + got, wanted - got,
-                            static_cast<off_t>(offset + static_cast<long long>(got)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failWithErrno();
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    return bytes;
+    return readLoop(wanted, [&](char* into, std::size_t size, std::size_t got) {
+        return ::pread(file.fd, into, size,
+                       static_cast<off_t>(offset + static_cast<long long>(got)));
+    });
 }
 
 void writeAt(DosFileSystem& fs, DosFile& file, long long offset, std::string_view bytes) {

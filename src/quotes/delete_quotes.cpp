@@ -63,14 +63,7 @@ void deleteRange(Program& p) {
 
 void deleteQuotes(Program& p) {
     for (;;) {
-        p.stepNumber = step::deleteQuotes;
-        closeAllFiles(p);
-        clearScreen(p.platform.screen);
-        writeAt(p, 2, 15, deleteQuotesText);
-        if (p.portfolio.count == 0) {
-            showEmptyPortfolio(p);
-            return;
-        }
+        if (!startStockTask(p, step::deleteQuotes, 15, deleteQuotesText)) return;
         do pickStock(p);
         while (p.entryLength != 0 && p.entryStatus != 0);
         if (p.entryLength == 0) return;

@@ -50,14 +50,7 @@ int reportGaps(Program& p) {
 
 void scanGaps(Program& p) {
     for (;;) {
-        p.stepNumber = step::scanGaps;
-        closeAllFiles(p);
-        clearScreen(p.platform.screen);
-        writeAt(p, 2, 13, scanQuoteGapsText);
-        if (p.portfolio.count == 0) {
-            showEmptyPortfolio(p);
-            return;
-        }
+        if (!startStockTask(p, step::scanGaps, 13, scanQuoteGapsText)) return;
         for (;;) {
             pickStock(p);
             if (p.entryLength == 0) return;

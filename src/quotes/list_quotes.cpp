@@ -119,14 +119,7 @@ bool pickListableStock(Program& p) {
 
 void listQuotes(Program& p) {
     for (;;) {
-        p.stepNumber = step::listQuotes;
-        closeAllFiles(p);
-        clearScreen(p.platform.screen);
-        writeAt(p, 2, 16, listQuotesText);
-        if (p.portfolio.count == 0) {
-            showEmptyPortfolio(p);
-            return;
-        }
+        if (!startStockTask(p, step::listQuotes, 16, listQuotesText)) return;
         if (!pickListableStock(p)) return;
         openStockFile(p, step::openStockFile);
         p.stepNumber = step::listQuotes;

@@ -131,6 +131,16 @@ void showEmptyPortfolio(Program& p) {
     pressAnyKey(p);
 }
 
+bool startStockTask(Program& p, int stepNumber, int titleColumn, std::string_view title) {
+    p.stepNumber = stepNumber;
+    closeAllFiles(p);
+    clearScreen(p.platform.screen);
+    writeAt(p, 2, titleColumn, title);
+    if (p.portfolio.count != 0) return true;
+    showEmptyPortfolio(p);
+    return false;
+}
+
 AddAnswer offerToAddStock(Program& p) {
     if (p.portfolio.count >= maxStocks) {
         showStatus(p, 7);

@@ -12,6 +12,9 @@ void pickStock(Program& p);
 int movedEntry(int current, int scanCode, int count);
 // "Portfolio is empty" and "Press any key to continue".
 void showEmptyPortfolio(Program& p);
+// The first screen of a task on one stock: files closed, the title on row 2 at its
+// column. False (after "Portfolio is empty") when there is no stock to choose.
+bool startStockTask(Program& p, int stepNumber, int titleColumn, std::string_view title);
 
 enum class AddAnswer { added, declined, portfolioFull };
 // For a symbol the picker did not find: "Portfolio is full", or the question "Do you want

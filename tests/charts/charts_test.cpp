@@ -16,16 +16,6 @@
 namespace valomire::testing {
 namespace {
 
-// Weekdays from a date on.
-std::vector<float> weekdaysFrom(float from, int count) {
-    std::vector<float> dates;
-    for (int day = toDayNumber(from).dayNumber; static_cast<int>(dates.size()) < count; ++day) {
-        int weekday = toDayNumber(fromDayNumber(day)).weekday;
-        if (weekday != 1 && weekday != 7) dates.push_back(fromDayNumber(day));
-    }
-    return dates;
-}
-
 // A portfolio of one stock IBM with these quotes, chosen as the chart stock.
 struct Chart : Store {
     Chart(const std::string& keys, const std::vector<QuoteRecord>& quotes) : Store(keys) {

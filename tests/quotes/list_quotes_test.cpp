@@ -17,16 +17,6 @@ TEST(PriceText, WholeNumbersFourDecimalsNoLeadingZero) {
     for (const auto& [price, text] : cases) EXPECT_EQ(priceText(price), text) << price;
 }
 
-// Weekdays from 880104 on.
-std::vector<float> tradingDays(int count, float from = 880104) {
-    std::vector<float> dates;
-    for (int day = toDayNumber(from).dayNumber; static_cast<int>(dates.size()) < count; ++day) {
-        int weekday = toDayNumber(fromDayNumber(day)).weekday;
-        if (weekday != 1 && weekday != 7) dates.push_back(fromDayNumber(day));
-    }
-    return dates;
-}
-
 struct Listing : Store {
     Listing(const std::string& keys, const std::vector<QuoteRecord>& quotes) : Store(keys) {
         writePortfolio(dir.path, {{"IBM", quotes}});
@@ -60,7 +50,7 @@ TEST(ListQuotes, ALongVolumeNeverRunsIntoTheDate) {
 }
 
 TEST(ListQuotes, TwentyQuotesFillAPage) {
-    Listing l("IBM{Enter}{Enter}{snap first}c{snap second}m", quotesOn(tradingDays(20)));
+    Listing l("IBM{Enter}{Enter}{snap first}c{snap second}m", quotesOn(weekdaysFrom(880104, 20)));
     listQuotes(l.p);
     auto first = l.snapRows("first"), second = l.snapRows("second");
     EXPECT_EQ(first[22].substr(0, 6), "880129"); // the 20th quote, on row 23
@@ -71,7 +61,7 @@ TEST(ListQuotes, TwentyQuotesFillAPage) {
 
 TEST(ListQuotes, ARangeEndsWithTheRequestSatisfied) {
     Listing l("IBM{Enter}n880301{Enter}880331{Enter}{snap march}{Esc}{Esc}",
-              quotesOn(tradingDays(120)));
+              quotesOn(weekdaysFrom(880104, 120)));
     listQuotes(l.p);
     auto rows = l.snapRows("march");
     EXPECT_EQ(rows[3].substr(0, 6), "880301");
@@ -79,7 +69,8 @@ TEST(ListQuotes, ARangeEndsWithTheRequestSatisfied) {
 }
 
 TEST(ListQuotes, TheLastPageOfARange) {
-    Listing l("IBM{Enter}n880321{Enter}880331{Enter}{snap march}m", quotesOn(tradingDays(120)));
+    Listing l("IBM{Enter}n880321{Enter}880331{Enter}{snap march}m",
+              quotesOn(weekdaysFrom(880104, 120)));
     listQuotes(l.p);
     auto rows = l.snapRows("march");
     EXPECT_EQ(rows[3].substr(0, 6), "880321");

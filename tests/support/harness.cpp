@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/snapshot.h"
+#include "store/dates.h"
 #include "store/portfolio_index.h"
 #include "store/portfolio_table.h"
 #include "store/stock_files.h"
@@ -92,6 +93,15 @@ std::vector<QuoteRecord> stockQuotes(const std::filesystem::path& file) {
     for (std::size_t at = 0; at + recordSize <= bytes.size(); at += recordSize)
         quotes.push_back(decodeQuote(bytes.substr(at, recordSize)));
     return quotes;
+}
+
+std::vector<float> weekdaysFrom(float from, int count) {
+    std::vector<float> dates;
+    for (int day = toDayNumber(from).dayNumber; static_cast<int>(dates.size()) < count; ++day) {
+        int weekday = toDayNumber(fromDayNumber(day)).weekday;
+        if (weekday != 1 && weekday != 7) dates.push_back(fromDayNumber(day));
+    }
+    return dates;
 }
 
 std::vector<QuoteRecord> quotesOn(const std::vector<float>& dates, float volume) {

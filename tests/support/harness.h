@@ -39,6 +39,8 @@ struct FixtureStock {
 void writePortfolio(const std::filesystem::path& dir, const std::vector<FixtureStock>& stocks);
 std::string stockBytes(const std::vector<QuoteRecord>& quotes);
 std::vector<QuoteRecord> stockQuotes(const std::filesystem::path& file);
+// The weekdays from a date on.
+std::vector<float> weekdaysFrom(float from, int count);
 // Quotes on the given dates, each with a price of its own (high = close + 1, low = close - 1).
 std::vector<QuoteRecord> quotesOn(const std::vector<float>& dates, float volume = 100);
 
@@ -48,7 +50,9 @@ struct Store {
     TempDir dir;
     Platform platform;
     Program p;
-    std::string snap(const std::string& name) const { return readFile(dir / "snaps" / (name + ".txt")); }
+    std::string snap(const std::string& name) const {
+        return readFile(dir / "snaps" / (name + ".txt"));
+    }
     std::vector<std::string> snapRows(const std::string& name) const;
     // Loads the PORTFILE of drive C:'s root as the open portfolio.
     void open();
