@@ -286,12 +286,6 @@ void writeBytes(DosFileSystem& fs, DosFile& file, std::string_view bytes) {
     }
 }
 
-void syncFile(DosFileSystem& fs, DosFile& file) {
-    count(fs, FileOp::write);
-    requireOpen(file);
-    if (fsync(file.fd) != 0) failWithErrno();
-}
-
 void closeFile(DosFileSystem& fs, DosFile& file) {
     if (!file.isOpen()) return;
     count(fs, FileOp::close);

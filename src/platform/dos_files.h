@@ -78,14 +78,13 @@ std::string readBytes(DosFileSystem& fs, DosFile& file, std::size_t count);
 // The whole rest of the file.
 std::string readRest(DosFileSystem& fs, DosFile& file);
 void writeBytes(DosFileSystem& fs, DosFile& file, std::string_view bytes);
-// Makes what was written durable: a write the disk could not take is reported here.
-void syncFile(DosFileSystem& fs, DosFile& file);
 // Closes the file, reporting a write that the host could only refuse at closing.
 void closeFile(DosFileSystem& fs, DosFile& file);
 // Closes a file without a word, whatever the host says: for files a task leaves behind.
 void abandonFile(DosFile& file);
 // Makes a written (and closed) file durable and puts it in place of `target` in one
-// step, so that whoever looks finds either the old target or the new one.
+// step, so that whoever looks finds either the old target or the new one. A write the
+// disk could not take is reported here, by the sync, before anything is replaced.
 void replaceFile(DosFileSystem& fs, std::string_view scratch, std::string_view target);
 
 void deleteFile(DosFileSystem& fs, std::string_view name);

@@ -58,7 +58,6 @@ void saveSettings(Program& p) {
         Continue then = runStep(p, step::saveConfig, [&] {
             DosFile scratch = createFile(fs, "MKTUPD", true);
             writeBytes(fs, scratch, configFileText(p.settings));
-            syncFile(fs, scratch);
             closeFile(fs, scratch);
             replaceFile(fs, "MKTUPD", configFileName);
         });

@@ -45,7 +45,6 @@ void rewritePortfolioIndex(Program& p) {
             DosFile& scratch = p.channels[channel::text];
             scratch = createFile(fs, scratchFileName(p));
             writeBytes(fs, scratch, portfolioIndexText(p.portfolio));
-            syncFile(fs, scratch);
             closeFile(fs, scratch);
             replaceFile(fs, scratchFileName(p), indexFileName(p));
         });

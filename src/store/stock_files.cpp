@@ -126,7 +126,6 @@ void replaceStockFile(Program& p, int stepNumber) {
         DosFileSystem& fs = p.platform.files;
         writeGatheredQuotes(p);
         closeFile(fs, p.channels[channel::stock]);
-        if (p.channels[channel::scratch].isOpen()) syncFile(fs, p.channels[channel::scratch]);
         closeFile(fs, p.channels[channel::scratch]);
         closeAllFiles(p);
         replaceFile(fs, scratchFileName(p), stockFileName(p));

@@ -171,7 +171,6 @@ void rewriteStock(OneStock& s) {
         writeRewrittenQuote(s.p);
     }
     closeFile(s.p.platform.files, s.p.channels[channel::stock]);
-    syncFile(s.p.platform.files, s.p.channels[channel::scratch]);
     closeFile(s.p.platform.files, s.p.channels[channel::scratch]);
     replaceFile(s.p.platform.files, scratchFileName(s.p), stockFileName(s.p));
 }
