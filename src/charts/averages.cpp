@@ -12,7 +12,7 @@ namespace {
 constexpr int averageColumn[2] = {column::firstAverage, column::secondAverage};
 constexpr int averageColour[2] = {2, 1};
 
-MovingAverageSpec& specOf(Program& p, int k) {
+MovingAverageSpec& averageSpecOf(Program& p, int k) {
     return p.chart.averages[static_cast<std::size_t>(k - 1)];
 }
 float& cellOf(Program& p, int row, int k) {
@@ -27,12 +27,12 @@ void progress(Program& p, int left) {
 // The line and, with a band, both band lines of average k in a colour.
 void drawLines(Program& p, int k, int colour) {
     ChartState& c = p.chart;
-    const MovingAverageSpec& spec = specOf(p, k);
+    const MovingAverageSpec& average = averageSpecOf(p, k);
     c.penUp = true;
     for (int i = c.windowFirst; i <= c.windowLast; ++i)
         if (float v = cellOf(p, i, k); v != noValue) plotPricePoint(p, barX(p, i), v, colour);
-    if (spec.bandPercent == 0) return;
-    const float f = static_cast<float>(spec.bandPercent) / 100;
+    if (average.bandPercent == 0) return;
+    const float f = static_cast<float>(average.bandPercent) / 100;
     for (int side : {1, -1}) {
         c.penUp = true;
         for (int i = c.windowFirst; i <= c.windowLast; ++i) {
@@ -49,8 +49,8 @@ void drawLines(Program& p, int k, int colour) {
     }
 }
 
-void computeSimpleOrWeighted(Program& p, int k, const MovingAverageSpec& spec) {
-    const int n = p.chart.quoteCount, period = spec.period;
+void computeSimpleOrWeighted(Program& p, int k, const MovingAverageSpec& average) {
+    const int n = p.chart.quoteCount, period = average.period;
     const float a = static_cast<float>(period - 1) / static_cast<float>(period);
     const float b = 1.0f / static_cast<float>(period);
     auto close = [&](int row) {
@@ -69,7 +69,7 @@ void computeSimpleOrWeighted(Program& p, int k, const MovingAverageSpec& spec) {
             cellOf(p, i, k) = noValue;
             continue;
         }
-        cellOf(p, i, k) = spec.kind == AverageKind::simple
+        cellOf(p, i, k) = average.kind == AverageKind::simple
                               ? sum / static_cast<float>(period)
                               : (a / static_cast<float>(period)) * sum + b * close(i);
         do ++trailing;
@@ -78,9 +78,9 @@ void computeSimpleOrWeighted(Program& p, int k, const MovingAverageSpec& spec) {
     }
 }
 
-void computeExponential(Program& p, int k, const MovingAverageSpec& spec) {
+void computeExponential(Program& p, int k, const MovingAverageSpec& average) {
     const int n = p.chart.quoteCount;
-    const float alpha = 2.0f / static_cast<float>(spec.period + 1);
+    const float alpha = 2.0f / static_cast<float>(average.period + 1);
     float e = 0;
     int counted = 0;
     for (int i = 1; i <= n; ++i) {
@@ -90,7 +90,7 @@ void computeExponential(Program& p, int k, const MovingAverageSpec& spec) {
             cellOf(p, i, k) = noValue;
             continue;
         }
-        if (++counted < spec.period) {
+        if (++counted < average.period) {
             cellOf(p, i, k) = noValue;
             if (counted == 1) e = c;
             continue;
@@ -112,10 +112,11 @@ std::optional<int> askNumber(Program& p, std::string_view prompt) {
 
 } // namespace
 
-std::string averageLegend(const MovingAverageSpec& spec) {
+std::string averageLegend(const MovingAverageSpec& average) {
     static const char kindLetter[] = {'W', 'S', 'E'};
-    std::string legend = std::to_string(spec.period) + kindLetter[static_cast<int>(spec.kind)];
-    if (spec.bandPercent != 0) legend += std::to_string(spec.bandPercent);
+    std::string legend =
+        std::to_string(average.period) + kindLetter[static_cast<int>(average.kind)];
+    if (average.bandPercent != 0) legend += std::to_string(average.bandPercent);
     return legend;
 }
 
@@ -128,13 +129,13 @@ void defineAverage(Program& p) {
         if (key.code == '1' || key.code == 13) k = 1;
         if (key.code == '2') k = 2;
     }
-    MovingAverageSpec& spec = specOf(p, k);
-    if (spec.period != 0) removeAverage(p, k);
+    MovingAverageSpec& average = averageSpecOf(p, k);
+    if (average.period != 0) removeAverage(p, k);
     for (;;) {
         auto band = askNumber(p, "Band Percent, <Rtn> for No Band");
         if (band == -1) return;
         if (band && *band > 99) continue;
-        spec.bandPercent = band.value_or(0);
+        average.bandPercent = band.value_or(0);
         break;
     }
     showChartPrompt(p, "Simple  Weighted  Exponential");
@@ -143,11 +144,11 @@ void defineAverage(Program& p) {
         if (key.code == 27) return;
         chosen = true;
         if (key.code == 'S' || key.code == 13)
-            spec.kind = AverageKind::simple;
+            average.kind = AverageKind::simple;
         else if (key.code == 'W')
-            spec.kind = AverageKind::weighted;
+            average.kind = AverageKind::weighted;
         else if (key.code == 'E')
-            spec.kind = AverageKind::exponential;
+            average.kind = AverageKind::exponential;
         else
             chosen = false;
     }
@@ -155,7 +156,7 @@ void defineAverage(Program& p) {
         auto period = askNumber(p, "Enter Moving Average Period <550");
         if (!period || period == -1) return;
         if (*period == 0 || *period > 549) continue;
-        spec.period = *period;
+        average.period = *period;
         computeAverage(p, k);
         return;
     }
@@ -172,17 +173,17 @@ void computeAverage(Program& p, int k) {
                 break;
             }
     }
-    const MovingAverageSpec& spec = specOf(p, k);
-    if (spec.kind == AverageKind::exponential)
-        computeExponential(p, k, spec);
+    const MovingAverageSpec& average = averageSpecOf(p, k);
+    if (average.kind == AverageKind::exponential)
+        computeExponential(p, k, average);
     else
-        computeSimpleOrWeighted(p, k, spec);
+        computeSimpleOrWeighted(p, k, average);
     drawAverage(p, k);
 }
 
 void drawAverage(Program& p, int k) {
     drawLines(p, k, averageColour[k - 1]);
-    std::string legend = averageLegend(specOf(p, k));
+    std::string legend = averageLegend(averageSpecOf(p, k));
     writeAt(p, 19 + k, 1, legend);
     std::string& label = p.quoteFieldLabels[static_cast<std::size_t>(4 + k)];
     label = label.substr(0, 3) + " " + legend;
@@ -197,12 +198,12 @@ void drawAverage(Program& p, int k) {
 }
 
 void removeAverage(Program& p, int k) {
-    MovingAverageSpec& spec = specOf(p, k);
+    MovingAverageSpec& average = averageSpecOf(p, k);
     drawLines(p, k, 0);
-    std::string legend = averageLegend(spec);
-    spec.bandPercent = 0;
+    std::string legend = averageLegend(average);
+    average.bandPercent = 0;
     writeAt(p, 19 + k, 1, std::string(legend.size(), ' '));
-    spec.period = 0;
+    average.period = 0;
     layBlock(p.platform.screen.graphics, 42, 0, p.chart.panelSnapshot, LayMode::orWith);
     ++p.platform.screen.version;
 }

@@ -9,11 +9,11 @@ namespace valomire {
 
 // The dialogue of the Analyze menu's M: which average, its band, its kind, its period.
 void defineAverage(Program& p);
-// Average k (1 or 2) from its spec into its column, then drawn.
+// Average k (1 or 2) from its settings into its column, then drawn.
 void computeAverage(Program& p, int k);
 void drawAverage(Program& p, int k);
 void removeAverage(Program& p, int k);
 // "20S", "50E5", "100W10".
-std::string averageLegend(const MovingAverageSpec& spec);
+std::string averageLegend(const MovingAverageSpec& average);
 
 } // namespace valomire

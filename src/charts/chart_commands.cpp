@@ -46,10 +46,10 @@ std::string autorunRecord(const Program& p, int printFlag) {
     const ChartState& c = p.chart;
     int start = c.windowLast == c.quoteCount ? -1 : c.windowFirst;
     std::vector<int> items = {start};
-    for (const MovingAverageSpec& spec : c.averages) {
-        items.push_back(spec.period);
-        items.push_back(static_cast<int>(spec.kind));
-        items.push_back(spec.bandPercent);
+    for (const MovingAverageSpec& average : c.averages) {
+        items.push_back(average.period);
+        items.push_back(static_cast<int>(average.kind));
+        items.push_back(average.bandPercent);
     }
     items.insert(items.end(), {c.oscillatorOperands[0], c.oscillatorOperands[1], c.relativePeriod,
                                c.lowerPanelMode, printFlag, c.logScale ? -1 : 0});

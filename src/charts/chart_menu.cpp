@@ -63,7 +63,7 @@ bool askStartDate(Program& p) {
 }
 
 void resetForInteractiveChart(ChartState& c) {
-    for (MovingAverageSpec& spec : c.averages) spec.period = 0;
+    for (MovingAverageSpec& average : c.averages) average.period = 0;
     c.lowerPanelMode = panel::volume;
     c.oscillatorOperands[0] = c.oscillatorOperands[1] = 0;
 }
