@@ -100,12 +100,12 @@ void computeExponential(Program& p, int k, const MovingAverageSpec& average) {
     }
 }
 
-// A digit field on row 25; nothing after Esc or an empty entry.
+// A digit field on row 25: its value, or nothing for an empty entry or Esc (which leaves
+// entryStatus 99).
 std::optional<int> askNumber(Program& p, std::string_view prompt) {
     writeAt(p, 25, 1, std::string(39, ' '));
     p.entryStatus = 0;
     std::string text = fieldEditor(p, 25, 1, prompt, 3, CharClass::DigitChars);
-    if (p.entryStatus == 99) return -1;
     if (text.empty()) return std::nullopt;
     return nearest(static_cast<float>(valueOf(text)));
 }
@@ -133,7 +133,7 @@ void defineAverage(Program& p) {
     if (average.period != 0) removeAverage(p, k);
     for (;;) {
         auto band = askNumber(p, "Band Percent, <Rtn> for No Band");
-        if (band == -1) return;
+        if (p.entryStatus == 99) return;
         if (band && *band > 99) continue;
         average.bandPercent = band.value_or(0);
         break;
@@ -154,7 +154,7 @@ void defineAverage(Program& p) {
     }
     for (;;) {
         auto period = askNumber(p, "Enter Moving Average Period <550");
-        if (!period || period == -1) return;
+        if (!period) return;
         if (*period == 0 || *period > 549) continue;
         average.period = *period;
         computeAverage(p, k);
