@@ -60,7 +60,7 @@ std::string autorunRecord(const Program& p, int printFlag) {
 }
 
 void learnChart(Program& p) {
-    DosFile& autorun = p.channels[2];
+    DosFile& autorun = p.channels[channel::autorun];
     abandonFile(autorun);
     Continue opened = runStep(p, step::openAutorunForLearn, [&] {
         autorun = openForAppending(p.platform.files, p.portfolioPathPrefix + "AURUN");

@@ -58,6 +58,7 @@ inline constexpr int config = 1;
 inline constexpr int stock = 2;   // the stock file, by record number
 inline constexpr int text = 3;    // the index and the capture files
 inline constexpr int scratch = 4; // "MKTUPD", while a file is rewritten
+inline constexpr int autorun = 2; // the stock channel: a chart's stock file is closed once loaded
 } // namespace channel
 
 struct Program {
