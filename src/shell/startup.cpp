@@ -4,6 +4,7 @@
 #include "charts/printing.h"
 #include "quotes/quote_menu.h"
 #include "shell/config_file.h"
+#include "shell/configuration_menu.h"
 #include "shell/console.h"
 #include "shell/failures.h"
 #include "shell/main_menu.h"
@@ -93,6 +94,8 @@ Destination run(Program& p, Destination where) {
     case Destination::mainMenu: return mainMenu(p);
     case Destination::quoteMaintenance: return quoteMenu(p);
     case Destination::charting: return chartingMenu(p);
+    case Destination::configuration: return configurationMenu(p);
+    case Destination::modemParameters: return modemParametersScreen(p);
     case Destination::portfolioPrompt:
         p.stepNumber = step::startUp;
         choosePortfolio(p);
