@@ -11,6 +11,7 @@
 #include "shell/number_text.h"
 #include "shell/steps.h"
 #include "store/portfolio_selection.h"
+#include "utility/utility_menu.h"
 
 namespace valomire {
 
@@ -95,6 +96,7 @@ Destination run(Program& p, Destination where) {
     case Destination::quoteMaintenance: return quoteMenu(p);
     case Destination::charting: return chartingMenu(p);
     case Destination::configuration: return configurationMenu(p);
+    case Destination::utilityMenu: return utilityMenu(p);
     case Destination::modemParameters: return modemParametersScreen(p);
     case Destination::portfolioPrompt:
         p.stepNumber = step::startUp;

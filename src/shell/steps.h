@@ -73,6 +73,11 @@ inline constexpr int readAutorunLine = 8500;
 
 // Utilities.
 inline constexpr int utilitiesFirst = 11000;
+inline constexpr int utilityMenu = 11000;
+inline constexpr int reorganize = 11010;
+inline constexpr int exportFile = 11020;
+inline constexpr int changeTicker = 11030;
+inline constexpr int splitAdjustment = 11040;
 inline constexpr int openStockForUtility = 11100;
 inline constexpr int createExport = 11200;
 inline constexpr int renameTicker = 11300;

@@ -49,6 +49,13 @@ void markRemoved(PortfolioTable& table, int row, bool keepFile) {
     if (keepFile) entry.symbol = removedSymbol;
 }
 
+void dropRow(PortfolioTable& table, int row) {
+    for (int i = row; i < table.count; ++i)
+        table.rows[static_cast<std::size_t>(i)] = table.rows[static_cast<std::size_t>(i + 1)];
+    table.rows[static_cast<std::size_t>(table.count)] = PortfolioEntry{};
+    --table.count;
+}
+
 void sortPortfolio(PortfolioTable& table) {
     auto& rows = table.rows;
     int n = table.count;

@@ -48,6 +48,9 @@ int addStock(PortfolioTable& table, std::string_view symbol);
 // Quote count -1; when the stock file must stay, the symbol becomes the code-7 character.
 void markRemoved(PortfolioTable& table, int row, bool keepFile);
 
+// Takes a row out of the table; the rows after it move up.
+void dropRow(PortfolioTable& table, int row);
+
 // Rows 1..N by symbol, with the Shell sort the index has always been sorted with.
 void sortPortfolio(PortfolioTable& table);
 // "PORTFILE" as the table gives it: the count line, then a line for each row whose quote

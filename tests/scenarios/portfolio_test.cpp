@@ -39,10 +39,14 @@ TEST(StartUpPortfolio, TheSettingsNameThePortfolio) {
 TEST(StartUpPortfolio, ADamagedIndexAsksForAReorganization) {
     TempDir dir;
     writeFile(dir / "PORTFILE", " 3 \r\n\"IBM     \",1,2,3,4,5,6,7,0\r\n");
-    ProgramRun run = runProgram(dir.path, "{snap damaged}x{snap main}9");
+    writeFile(dir / "IBM.STK", stockBytes(quotesOn({880314, 880315})));
+    // The damaged index leads to the Utility Menu, from which Restore All rebuilds it.
+    ProgramRun run = runProgram(dir.path, "{snap damaged}x{snap utility}41{snap restored}99");
     EXPECT_EQ(run.snapRows("damaged")[24], "==Portfolio error, please reorganize==  ");
-    EXPECT_EQ(run.snapRows("main")[3].substr(16, 9), "Main Menu");
+    EXPECT_EQ(run.snapRows("utility")[3].substr(14, 12), "Utility Menu");
+    EXPECT_EQ(run.snapRows("restored")[3].substr(14, 12), "Utility Menu");
     EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(readFile(dir / "PORTFILE"), " 1 \r\n\"IBM     \",2,11.5,9,880314,880315,100,100,0\r\n");
 }
 
 TEST(DemoPortfolio, OpensAndReadsBackAsWritten) {

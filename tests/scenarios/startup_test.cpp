@@ -144,9 +144,9 @@ TEST(MainMenu, KeysThatAreNoChoicesAreIgnored) {
 TEST(MainMenu, AreasStillToComeReturnToTheMainMenu) {
     TempDir dir;
     emptyPortfolio(dir.path);
-    ProgramRun run = runProgram(dir.path, "1{snap a}4{snap d}9");
+    ProgramRun run = runProgram(dir.path, "1{snap a}9");
     EXPECT_EQ(run.status, 0);
-    for (const char* name : {"a", "d"})
+    for (const char* name : {"a"})
         EXPECT_EQ(run.snapRows(name), mainMenuRows()) << name;
 }
 

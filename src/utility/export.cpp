@@ -1,0 +1,123 @@
+#include "utility/export.h"
+
+#include "quotes/stock_picker.h"
+#include "shell/console.h"
+#include "shell/failures.h"
+#include "shell/number_text.h"
+#include "shell/steps.h"
+#include "shell/texts.h"
+#include "store/dates.h"
+#include "store/stock_files.h"
+
+namespace valomire {
+
+std::string exportNumber(float value) {
+    std::string text = numberText(value);
+    if (text[0] == '.') return "0" + text;
+    if (text.compare(0, 2, "-.") == 0) return "-0" + text.substr(1);
+    return text;
+}
+
+std::string asciiExportLine(const QuoteRecord& q) {
+    return "\"" + slashedDate(q.date) + "\"," + exportNumber(q.volume) + "," +
+           exportNumber(q.high) + "," + exportNumber(q.low) + "," + exportNumber(q.close) + "\r\n";
+}
+
+std::string difHeader(int count) {
+    return "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,5\r\n\"\"\r\nTUPLES\r\n0," +
+           std::to_string(count) + "\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n";
+}
+
+std::string difRow(const QuoteRecord& q) {
+    std::string row = "-1,0\r\nBOT\r\n1,0\r\n\"" + slashedDate(q.date) + "\"\r\n";
+    for (float value : {q.volume, q.high, q.low, q.close})
+        row += "0," + exportNumber(value) + "\r\nV\r\n";
+    return row;
+}
+
+std::string difTrailer() {
+    return "-1,0\r\nEOD\r\n";
+}
+
+namespace {
+
+std::optional<DateRange> askExportRange(Program& p) {
+    for (;;) {
+        writeAt(p, 6, 5, "Export" + std::string(allQuotesQuestionTail));
+        int code = readKey(p).code;
+        writeAt(p, 6, 1, blankLine);
+        if (code == 27) return std::nullopt;
+        if (code == 'Y' || code == 13) return DateRange{};
+        if (code != 'N') continue;
+        DateRange range = enterDateRange(p);
+        if (p.entryStatus == 99) return std::nullopt;
+        return range;
+    }
+}
+
+enum class Form { ascii, dif };
+
+std::optional<Form> askForm(Program& p) {
+    writeAt(p, p.platform.screen.text.cursorRow + 2, 3, "Export Ascii or DIF File (A/D)?");
+    for (;;) {
+        int code = readKey(p).code;
+        if (code == 'A') return Form::ascii;
+        if (code == 'D') return Form::dif;
+        if (code == 27) return std::nullopt;
+    }
+}
+
+std::string exportName(const Program& p, Form form) {
+    std::string name = stockFileName(p);
+    return name.substr(0, name.size() - 4) + (form == Form::ascii ? ".LST" : ".DIF");
+}
+
+} // namespace
+
+void exportFile(Program& p) {
+    for (;;) {
+        if (!startStockTask(p, step::exportFile, 16, exportFileText)) return;
+        for (;;) {
+            pickStock(p);
+            if (p.entryLength == 0) return;
+            if (p.entryStatus == 0 && openExistingStockFile(p, step::openStockForUtility)) break;
+        }
+        p.stepNumber = step::exportFile;
+        auto range = askExportRange(p);
+        if (!range) continue;
+        auto form = askForm(p);
+        if (!form) continue;
+        DosFile& out = p.channels[channel::text];
+        abandonFile(out);
+        runStep(p, step::createExport,
+                [&] { out = createFile(p.platform.files, exportName(p, *form)); });
+        p.stepNumber = step::exportFile;
+        const int records = static_cast<int>(
+            roundHalfEven(p.portfolio.rows[static_cast<std::size_t>(p.currentStock)].quoteCount));
+        auto inRange = [&] {
+            return p.currentQuote.date >= range->start && p.currentQuote.date <= range->end;
+        };
+        int count = records;
+        if (range->start != 0 || range->end != latestDate) {
+            count = 0;
+            for (int r = 1; r <= records; ++r) {
+                readQuote(p, r);
+                if (inRange()) ++count;
+            }
+        }
+        std::string text = *form == Form::dif ? difHeader(count) : "";
+        for (int r = 1; r <= records; ++r) {
+            readQuote(p, r);
+            if (inRange())
+                text +=
+                    *form == Form::dif ? difRow(p.currentQuote) : asciiExportLine(p.currentQuote);
+        }
+        if (*form == Form::dif) text += difTrailer();
+        writeBytes(p.platform.files, out, text);
+        closeFile(p.platform.files, out);
+        closeAllFiles(p);
+        return;
+    }
+}
+
+} // namespace valomire

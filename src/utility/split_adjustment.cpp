@@ -1,0 +1,114 @@
+#include "utility/split_adjustment.h"
+
+#include <cmath>
+
+#include "quotes/stock_picker.h"
+#include "shell/console.h"
+#include "shell/number_text.h"
+#include "shell/steps.h"
+#include "shell/texts.h"
+#include "store/dates.h"
+#include "store/portfolio_index.h"
+#include "store/status_messages.h"
+#include "store/stock_files.h"
+
+namespace valomire {
+
+QuoteRecord adjustedForSplit(const QuoteRecord& q, float factor) {
+    if (q.volume == 0 && q.close == 0) return q;
+    auto price = [&](float value) { return std::floor(value * 1000 / factor) / 1000; };
+    return QuoteRecord{q.date, std::floor(q.volume * factor + 0.5f), price(q.high), price(q.low),
+                       price(q.close)};
+}
+
+namespace {
+
+// A split date; nothing after Esc. An empty or refused date is asked again.
+std::optional<TradingDate> askSplitDate(Program& p) {
+    for (;;) {
+        writeAt(p, 7, 5, "Split");
+        auto date = enterDate(p, 7, 11);
+        if (p.entryStatus == 99) return std::nullopt;
+        if (date) return date;
+        if (p.entryLength != 0) showStatus(p, p.entryStatus);
+    }
+}
+
+std::optional<float> askRatio(Program& p) {
+    for (;;) {
+        writeAt(p, 17, 1, blankLine);
+        writeAt(p, 17, 15, "for:");
+        p.entryStatus = 0;
+        std::string first = fieldEditor(p, 17, 1, "Enter ratio", 1, CharClass::SymbolChars);
+        if (p.entryStatus == 99) return std::nullopt;
+        long long a = roundHalfEven(valueOf(first));
+        // A first number of 0 would make every price infinite: asked again.
+        if (first.empty() || a == 0) continue;
+        std::string second = fieldEditor(p, 17, 15, "for", 1, CharClass::SymbolChars);
+        if (p.entryStatus == 99) return std::nullopt;
+        double b = valueOf(second);
+        if (second.empty() || b == 0) continue;
+        return static_cast<float>(a) / static_cast<float>(b);
+    }
+}
+
+std::optional<float> askPercentage(Program& p) {
+    for (;;) {
+        p.entryStatus = 0;
+        std::string text = fieldEditor(p, 17, 1, "Enter percentage", 3, CharClass::SymbolChars);
+        if (p.entryStatus == 99) return std::nullopt;
+        if (!text.empty()) return (static_cast<float>(valueOf(text)) + 100) / 100;
+    }
+}
+
+std::optional<float> askFactor(Program& p) {
+    const char* lines[] = {
+        "Stock splits & dividends are",      "expressed as ratios or percentages.", "",
+        "Ratios: 3 for 1, 3 for 2, 1 for 2", "Percentages: 3%, 50%, 100%",          "",
+        "Enter Ratio or Percentage (R/P)"};
+    int row = 9;
+    for (const char* line : lines) writeAt(p, row++, 1, line);
+    for (;;) {
+        int code = readKey(p).code;
+        if (code == 27) return std::nullopt;
+        if (code == 'R' || code == 13) return askRatio(p);
+        if (code == 'P') return askPercentage(p);
+    }
+}
+
+} // namespace
+
+void splitAdjustment(Program& p) {
+    for (;;) {
+        if (!startStockTask(p, step::splitAdjustment, 13, splitAdjustmentText)) return;
+        for (;;) {
+            pickStock(p);
+            if (p.entryLength == 0) return;
+            if (p.entryStatus == 0 && openExistingStockFile(p, step::openStockForUtility)) break;
+        }
+        p.stepNumber = step::splitAdjustment;
+        auto splitDate = askSplitDate(p);
+        if (!splitDate) continue;
+        auto factor = askFactor(p);
+        if (!factor) continue;
+        writeAt(p, 19, 1, "OK to proceed (Y/N)?");
+        int code = readKey(p).code;
+        if (code != 'Y' && code != 13) continue;
+        writeAt(p, 20, 1, "Calculating");
+        beginStockRewrite(p, step::openStockFile);
+        p.stepNumber = step::splitAdjustment;
+        const int records = static_cast<int>(
+            roundHalfEven(p.portfolio.rows[static_cast<std::size_t>(p.currentStock)].quoteCount));
+        for (int r = 1; r <= records; ++r) {
+            readQuote(p, r);
+            if (p.currentQuote.date < *splitDate)
+                p.currentQuote = adjustedForSplit(p.currentQuote, *factor);
+            writeRewrittenQuote(p);
+        }
+        finishStockRewrite(p, step::replaceAfterSplit);
+        rewritePortfolioIndex(p);
+        return;
+    }
+}
+
+} // namespace valomire

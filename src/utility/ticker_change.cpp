@@ -1,0 +1,47 @@
+#include "utility/ticker_change.h"
+
+#include "quotes/stock_picker.h"
+#include "shell/console.h"
+#include "shell/failures.h"
+#include "shell/steps.h"
+#include "shell/texts.h"
+#include "store/portfolio_index.h"
+#include "store/status_messages.h"
+#include "store/stock_files.h"
+
+namespace valomire {
+
+void changeTickerSymbol(Program& p) {
+    for (;;) {
+        if (!startStockTask(p, step::changeTicker, 11, changeTickerSymbolText)) return;
+        do {
+            writeAt(p, 4, 1, "Old");
+            pickStock(p);
+            if (p.entryLength == 0) return;
+        } while (p.entryStatus != 0);
+        const int row = p.currentStock;
+        const std::string oldFile = stockFileName(p);
+        std::string symbol;
+        for (;;) {
+            p.entryStatus = 0;
+            symbol = fieldEditor(p, 6, 1, "New Stock Symbol", 8, CharClass::SymbolChars);
+            if (p.entryStatus == 99) break;
+            if (symbol.empty()) {
+                showStatus(p, 5);
+                continue;
+            }
+            if (symbol.find('.') == std::string::npos) break;
+        }
+        if (p.entryStatus == 99) continue;
+        nameStock(p, symbol);
+        if (runStep(p, step::renameTicker, [&] {
+                renameFile(p.platform.files, oldFile, stockFileName(p));
+            }) != Continue::nextStep)
+            continue; // rule 34: the utility starts again
+        p.portfolio.rows[static_cast<std::size_t>(row)].symbol = symbol8(symbol);
+        rewritePortfolioIndex(p);
+        return;
+    }
+}
+
+} // namespace valomire

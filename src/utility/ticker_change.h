@@ -1,0 +1,9 @@
+// Change Ticker Symbol: a stock's file and row take a new symbol.
+#pragma once
+#include "shell/program.h"
+
+namespace valomire {
+
+void changeTickerSymbol(Program& p);
+
+} // namespace valomire

@@ -1,0 +1,169 @@
+#include "utility/utility_menu.h"
+
+#include "quotes/stock_picker.h"
+#include "shell/console.h"
+#include "shell/failures.h"
+#include "shell/main_menu.h"
+#include "shell/steps.h"
+#include "shell/texts.h"
+#include "store/portfolio_index.h"
+#include "store/portfolio_view.h"
+#include "store/status_messages.h"
+#include "store/stock_files.h"
+#include "utility/export.h"
+#include "utility/split_adjustment.h"
+#include "utility/ticker_change.h"
+
+namespace valomire {
+
+namespace {
+
+constexpr std::size_t listingSlots = 112, examinedNames = 52;
+
+const MenuScreen& utilityMenuScreen() {
+    static const MenuScreen screen{utilityMenuText,
+                                   15,
+                                   {{'1', viewPortfolioText},
+                                    {'2', exportFileText},
+                                    {'3', splitAdjustmentText},
+                                    {'4', reorganizePortfolioText},
+                                    {'5', changeTickerSymbolText},
+                                    {'9', mainMenuText}}};
+    return screen;
+}
+
+// The whole stock file, for counting its records; empty when it cannot be read.
+std::string stockFileBytes(Program& p, const std::string& name) {
+    std::string bytes;
+    runStep(p, step::openStockFile, [&] {
+        DosFile file = openForReading(p.platform.files, name);
+        bytes = readRest(p.platform.files, file);
+    });
+    return bytes;
+}
+
+} // namespace
+
+void rebuildRowFromRecords(PortfolioEntry& row, const std::string& bytes) {
+    row.quoteCount = 0;
+    row.stats = emptyStockStats();
+    row.downloadMark = 0;
+    for (std::size_t at = 0; at + recordSize <= bytes.size(); at += recordSize) {
+        QuoteRecord quote = decodeQuote(std::string_view(bytes).substr(at, recordSize));
+        if (quote.date == 0) break;
+        if (row.quoteCount == 0) row.stats.firstDate = quote.date;
+        row.quoteCount += 1;
+        addToStockStats(row.stats, quote);
+    }
+}
+
+void restoreAll(Program& p) {
+    p.stepNumber = step::reorganize;
+    clearScreen(p.platform.screen);
+    writeAt(p, 2, 11, reorganizePortfolioText);
+    writeAt(p, 4, 15, "Restore All");
+    const int progressRow = 8;
+    DosFileSystem& fs = p.platform.files;
+    runStep(p, step::deleteLeftoverBeforeListing,
+            [&] { deleteFile(fs, p.portfolioPathPrefix + "VALOMIRE.$$$"); });
+    std::vector<std::string> names = listFiles(fs, p.portfolioPathPrefix);
+    if (names.size() > listingSlots) names.resize(listingSlots);
+    const bool cut = names.size() > examinedNames;
+    if (cut) names.resize(examinedNames);
+    p.portfolio = PortfolioTable{};
+    for (const std::string& name : names) {
+        auto dot = name.find('.');
+        if (dot == std::string::npos || name.substr(dot + 1) != "STK") continue;
+        std::string symbol = symbol8(name.substr(0, dot));
+        // A file whose name no symbol can hold could never be opened as a stock again.
+        if (!symbolNamesAFile(symbol)) continue;
+        writeAt(p, progressRow, 2, "Restoring " + symbol);
+        std::string bytes = stockFileBytes(p, p.portfolioPathPrefix + name);
+        int row = addStock(p.portfolio, symbol);
+        rebuildRowFromRecords(p.portfolio.rows[static_cast<std::size_t>(row)], bytes);
+    }
+    closeAllFiles(p);
+    rewritePortfolioIndex(p);
+    if (cut) showStatus(p, 7);
+}
+
+void addOne(Program& p) {
+    for (;;) {
+        p.stepNumber = step::reorganize;
+        clearScreen(p.platform.screen);
+        writeAt(p, 2, 11, reorganizePortfolioText);
+        writeAt(p, 3, 17, "Add One");
+        if (p.portfolio.count >= maxStocks) {
+            showStatus(p, 7);
+            return;
+        }
+        std::string symbol;
+        do {
+            p.entryStatus = 0;
+            symbol = fieldEditor(p, 4, 5, "Stock Symbol", 8, CharClass::SymbolChars);
+            if (symbol.empty()) return;
+        } while (symbol.find('.') != std::string::npos);
+        nameStock(p, symbol);
+        int row = findStock(p.portfolio, p.stockSymbolSlot);
+        if (row == 0) {
+            showStatus(p, 2);
+            row = addStock(p.portfolio, p.stockSymbolSlot);
+        }
+        writeAt(p, 6, 1, "Adding Stock");
+        PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(row)];
+        entry.quoteCount = 0;
+        entry.stats = emptyStockStats();
+        entry.downloadMark = 0;
+        p.currentStock = row;
+        if (!openExistingStockFile(p, step::openStockForUtility)) {
+            // The file is not there: the row goes, the one that was found or added.
+            dropRow(p.portfolio, row);
+            continue;
+        }
+        abandonFile(p.channels[channel::stock]);
+        rebuildRowFromRecords(entry, stockFileBytes(p, stockFileName(p)));
+        closeAllFiles(p);
+        rewritePortfolioIndex(p);
+        return;
+    }
+}
+
+void reorganizePortfolio(Program& p) {
+    clearScreen(p.platform.screen);
+    writeAt(p, 2, 11, reorganizePortfolioText);
+    const char* lines[] = {"You can ADD an individual stock data",
+                           "file or completely RESTORE a portfolio",
+                           "using all of the stock data files on",
+                           "the data file disk.",
+                           "",
+                           "Do you wish to:",
+                           "  1 Restore All",
+                           "  2 Add One",
+                           "  3 Exit"};
+    int row = 4;
+    for (const char* line : lines) writeAt(p, row++, 1, line);
+    for (;;) {
+        int code = readKey(p).code;
+        if (code == '1') return restoreAll(p);
+        if (code == '2') return addOne(p);
+        if (code == '3' || code == 27) return;
+    }
+}
+
+Destination utilityMenu(Program& p) {
+    for (;;) {
+        p.stepNumber = step::utilityMenu;
+        drawMenu(p, utilityMenuScreen());
+        switch (menuChoice(p)) {
+        case 1: showPortfolio(p); break;
+        case 2: exportFile(p); break;
+        case 3: splitAdjustment(p); break;
+        case 4: reorganizePortfolio(p); break;
+        case 5: changeTickerSymbol(p); break;
+        case 9: return Destination::mainMenu;
+        default: break;
+        }
+    }
+}
+
+} // namespace valomire
