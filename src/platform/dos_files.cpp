@@ -146,14 +146,17 @@ void keepTime(DirectoryNames& names, const struct stat& info) {
 std::string hostEntry(const DosFileSystem& fs, const std::filesystem::path& directory,
                       const std::string& wanted) {
     struct stat info {};
-    if (::lstat((directory / wanted).c_str(), &info) == 0) return wanted; // as the program names it
     if (::stat(directory.c_str(), &info) != 0) return wanted;
     DirectoryNames& names = fs.directoryNames[directory.string()];
     if (!sameTime(names, info)) {
         names.byUpperCase.clear();
         if (DIR* dir = opendir(directory.c_str())) {
-            while (dirent* entry = readdir(dir))
-                names.byUpperCase.emplace(upperCase(entry->d_name), entry->d_name);
+            while (dirent* entry = readdir(dir)) {
+                // Where two names differ only in case, the one in upper case is the one.
+                std::string name = entry->d_name, upper = upperCase(name);
+                auto [known, added] = names.byUpperCase.emplace(upper, name);
+                if (!added && name == upper) known->second = name;
+            }
             closedir(dir);
         }
         keepTime(names, info);
