@@ -288,11 +288,19 @@ std::string readBytes(DosFileSystem& fs, DosFile& file, std::size_t wanted) {
 }
 
 std::string readRest(DosFileSystem& fs, DosFile& file) {
-    std::string all;
+    requireOpen(file);
+    // The size the file has now, read in one go; whatever it grows by meanwhile follows.
+    struct stat info {};
+    off_t here = ::lseek(file.fd, 0, SEEK_CUR);
+    std::size_t expected = fstat(file.fd, &info) == 0 && here >= 0 && info.st_size > here
+                               ? static_cast<std::size_t>(info.st_size - here)
+                               : 0;
+    std::string all = readBytes(fs, file, expected + 1); // a byte more tells whether it grew
+    if (all.size() <= expected) return all;
     for (;;) {
-        std::string chunk = readBytes(fs, file, 1 << 16);
-        all += chunk;
-        if (chunk.size() < (1 << 16)) return all;
+        std::string more = readBytes(fs, file, 1 << 16);
+        all += more;
+        if (more.size() < (1 << 16)) return all;
     }
 }
 
