@@ -49,8 +49,9 @@ Destination quoteMenu(Program& p) {
 }
 
 Destination afterAutomaticReading(Program& p) {
-    // The autorun is still to come; until then the download ends at this menu.
-    (void)p.autorunAfterDownload;
+    // The autorun that may follow a download is still to come: until then, with or without
+    // autorunAfterDownload, the download ends at this menu.
+    p.autorunAfterDownload = false;
     return Destination::quoteMaintenance;
 }
 
