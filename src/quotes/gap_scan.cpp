@@ -51,11 +51,7 @@ int reportGaps(Program& p) {
 void scanGaps(Program& p) {
     for (;;) {
         if (!startStockTask(p, step::scanGaps, 13, scanQuoteGapsText)) return;
-        for (;;) {
-            pickStock(p);
-            if (p.entryLength == 0) return;
-            if (p.entryStatus == 0 && openExistingStockFile(p, step::openStockForListing)) break;
-        }
+        if (!pickStockWithFile(p, step::openStockForListing)) return;
         p.stepNumber = step::scanGaps;
         int gaps = reportGaps(p);
         writeAtCursor(p.platform.screen,

@@ -103,25 +103,12 @@ Then listRange(Program& p, const DateRange& range) {
     return continueOrMenu(p) == PageAnswer::menu ? Then::menu : Then::anotherStock;
 }
 
-// The picker until it gives a stock whose file is there; false when the user left.
-bool pickListableStock(Program& p) {
-    for (;;) {
-        pickStock(p);
-        if (p.entryLength == 0) return false;
-        if (p.entryStatus != 0) continue;
-        runStep(p, step::openStockForListing,
-                [&] { DosFile probe = openForReading(p.platform.files, stockFileName(p)); });
-        if (p.entryStatus != 99) return true;
-    }
-}
-
 } // namespace
 
 void listQuotes(Program& p) {
     for (;;) {
         if (!startStockTask(p, step::listQuotes, 16, listQuotesText)) return;
-        if (!pickListableStock(p)) return;
-        openStockFile(p, step::openStockFile);
+        if (!pickStockWithFile(p, step::openStockForListing)) return;
         p.stepNumber = step::listQuotes;
         auto range = askRange(p);
         if (!range) continue;

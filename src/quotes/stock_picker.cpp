@@ -126,6 +126,14 @@ void pickStock(Program& p) {
     }
 }
 
+bool pickStockWithFile(Program& p, int openStepNumber) {
+    for (;;) {
+        pickStock(p);
+        if (p.entryLength == 0) return false;
+        if (p.entryStatus == 0 && openExistingStockFile(p, openStepNumber)) return true;
+    }
+}
+
 void showEmptyPortfolio(Program& p) {
     writeAt(p, 6, 13, "Portfolio is empty");
     pressAnyKey(p);

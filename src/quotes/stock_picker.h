@@ -10,6 +10,9 @@ namespace valomire {
 void pickStock(Program& p);
 // The entry of the list the highlight moves to from `current` by a cursor key, N entries.
 int movedEntry(int current, int scanCode, int count);
+// The picker until it gives a stock of the portfolio whose file is there, opened as the
+// stock file; false when the user left it. A missing file is reported at the given step.
+bool pickStockWithFile(Program& p, int openStepNumber);
 // "Portfolio is empty" and "Press any key to continue".
 void showEmptyPortfolio(Program& p);
 // The first screen of a task on one stock: files closed, the title on row 2 at its

@@ -77,11 +77,7 @@ std::string exportName(const Program& p, Form form) {
 void exportFile(Program& p) {
     for (;;) {
         if (!startStockTask(p, step::exportFile, 16, exportFileText)) return;
-        for (;;) {
-            pickStock(p);
-            if (p.entryLength == 0) return;
-            if (p.entryStatus == 0 && openExistingStockFile(p, step::openStockForUtility)) break;
-        }
+        if (!pickStockWithFile(p, step::openStockForUtility)) return;
         p.stepNumber = step::exportFile;
         auto range = askExportRange(p);
         if (!range) continue;

@@ -81,11 +81,7 @@ std::optional<float> askFactor(Program& p) {
 void splitAdjustment(Program& p) {
     for (;;) {
         if (!startStockTask(p, step::splitAdjustment, 13, splitAdjustmentText)) return;
-        for (;;) {
-            pickStock(p);
-            if (p.entryLength == 0) return;
-            if (p.entryStatus == 0 && openExistingStockFile(p, step::openStockForUtility)) break;
-        }
+        if (!pickStockWithFile(p, step::openStockForUtility)) return;
         p.stepNumber = step::splitAdjustment;
         auto splitDate = askSplitDate(p);
         if (!splitDate) continue;
