@@ -14,6 +14,8 @@
 #include "platform/platform.h"
 #include "quotes/download_entry.h"
 #include "store/portfolio_index.h"
+#include "store/portfolio_table.h"
+#include "store/stock_files.h"
 
 using namespace valomire;
 namespace fs = std::filesystem;
@@ -88,7 +90,19 @@ void write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-void readCaptures(benchmark::State& state, Service service) {
+// The index of a portfolio whose 52 stocks are there already, without quotes, as the
+// stocks an automatic download asks for are.
+std::string existingStocksIndex(int portfolio) {
+    PortfolioTable table;
+    for (int stock = 0; stock < stocksEach; ++stock) {
+        PortfolioEntry& entry =
+            table.rows[static_cast<std::size_t>(addStock(table, symbolOf(portfolio, stock)))];
+        entry.stats = emptyStockStats();
+    }
+    return portfolioIndexText(table);
+}
+
+void readCaptures(benchmark::State& state, Service service, bool stocksExist) {
     Workspace space;
     std::vector<std::string> captures;
     std::size_t bytes = 0;
@@ -99,7 +113,10 @@ void readCaptures(benchmark::State& state, Service service) {
         for (int n = 0; n < portfolios; ++n) {
             fs::remove_all(space.portfolio(n));
             fs::create_directories(space.portfolio(n));
-            write(space.portfolio(n) / "PORTFILE", " 0 \r\n");
+            write(space.portfolio(n) / "PORTFILE",
+                  stocksExist ? existingStocksIndex(n) : " 0 \r\n");
+            for (int stock = 0; stocksExist && stock < stocksEach; ++stock)
+                write(space.portfolio(n) / (symbolOf(n, stock) + ".STK"), "");
             write(space.portfolio(n) / captureName(service), captures[static_cast<std::size_t>(n)]);
         }
         state.ResumeTiming();
@@ -144,13 +161,22 @@ void awkSumsAColumn(benchmark::State& state, Service service) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(readCaptures, dowJones, Service::dowJones)
+BENCHMARK_CAPTURE(readCaptures, dowJones, Service::dowJones, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(readCaptures, compuServe, Service::compuServe)
+BENCHMARK_CAPTURE(readCaptures, compuServe, Service::compuServe, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(readCaptures, warner, Service::warner)
+BENCHMARK_CAPTURE(readCaptures, warner, Service::warner, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(readCaptures, dowJonesIntoExistingStocks, Service::dowJones, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(readCaptures, compuServeIntoExistingStocks, Service::compuServe, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(readCaptures, warnerIntoExistingStocks, Service::warner, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(awkSumsAColumn, dowJones, Service::dowJones)
