@@ -133,47 +133,28 @@ std::string upperCase(std::string text) {
     return text;
 }
 
-bool sameTime(const DirectoryNames& names, const struct stat& info) {
-    return names.seconds == info.st_mtim.tv_sec && names.nanoseconds == info.st_mtim.tv_nsec;
-}
-
-void keepTime(DirectoryNames& names, const struct stat& info) {
-    names.seconds = info.st_mtim.tv_sec;
-    names.nanoseconds = info.st_mtim.tv_nsec;
-}
-
 // The host entry of a directory that a short name stands for, whatever its case there.
-std::string hostEntry(const DosFileSystem& fs, const std::filesystem::path& directory,
-                      const std::string& wanted) {
+std::string hostEntry(const std::filesystem::path& directory, const std::string& wanted) {
     struct stat info {};
-    if (::stat(directory.c_str(), &info) != 0) return wanted;
-    DirectoryNames& names = fs.directoryNames[directory.string()];
-    if (!sameTime(names, info)) {
-        names.byUpperCase.clear();
-        if (DIR* dir = opendir(directory.c_str())) {
-            while (dirent* entry = readdir(dir)) {
-                // Where two names differ only in case, the one in upper case is the one.
-                std::string name = entry->d_name, upper = upperCase(name);
-                auto [known, added] = names.byUpperCase.emplace(upper, name);
-                if (!added && name == upper) known->second = name;
-            }
-            closedir(dir);
+    if (::lstat((directory / wanted).c_str(), &info) == 0) return wanted; // as the program names it
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) return wanted;
+    auto sameLetters = [&](const char* name) {
+        std::size_t i = 0;
+        for (; name[i] != '\0' && i < wanted.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(name[i])) !=
+                static_cast<unsigned char>(wanted[i]))
+                return false;
+        return name[i] == '\0' && i == wanted.size();
+    };
+    std::string found = wanted;
+    while (dirent* entry = readdir(dir))
+        if (sameLetters(entry->d_name)) {
+            found = entry->d_name;
+            break;
         }
-        keepTime(names, info);
-    }
-    auto found = names.byUpperCase.find(wanted);
-    return found == names.byUpperCase.end() ? wanted : found->second;
-}
-
-// A file the program made: its name joins what is known of the directory, which stays
-// good as far as the program's own change goes.
-void noteMade(const DosFileSystem& fs, const std::filesystem::path& file) {
-    auto known = fs.directoryNames.find(file.parent_path().string());
-    struct stat info {};
-    if (known == fs.directoryNames.end() || ::stat(file.parent_path().c_str(), &info) != 0) return;
-    std::string name = file.filename().string();
-    known->second.byUpperCase.emplace(upperCase(name), name);
-    keepTime(known->second, info);
+    closedir(dir);
+    return found;
 }
 
 std::filesystem::path hostPathOf(const DosFileSystem& fs, const Location& at) {
@@ -181,7 +162,7 @@ std::filesystem::path hostPathOf(const DosFileSystem& fs, const Location& at) {
     // A drive letter that names no drive here: there is no disk to wait for.
     if (root == fs.drives.end()) fail(failure::badFileName);
     std::filesystem::path path = root->second;
-    for (const auto& component : at.components) path /= hostEntry(fs, path, component);
+    for (const auto& component : at.components) path /= hostEntry(path, component);
     return path;
 }
 
@@ -208,7 +189,6 @@ DosFile openHost(DosFileSystem& fs, std::string_view name, int flags, mode_t mod
         ::close(fd);
         fail(failure::pathFileAccessError);
     }
-    if (flags & O_CREAT) noteMade(fs, path);
     DosFile file;
     file.fd = fd;
     file.name = std::string(name);

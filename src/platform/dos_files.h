@@ -10,7 +10,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace valomire {
@@ -39,20 +38,12 @@ struct FaultPlan {
     bool fromThenOn = false;
 };
 
-// What the program knows of a host directory's names, to find a name whatever its case
-// without reading the directory each time; good while the directory is unchanged.
-struct DirectoryNames {
-    long long seconds = -1, nanoseconds = 0; // the directory's modification time when read
-    std::unordered_map<std::string, std::string> byUpperCase;
-};
-
 struct DosFileSystem {
     std::map<char, std::filesystem::path> drives; // 'A'..'Z' -> host directory
     std::map<char, std::string> currentDirectory; // "\" or "\DATA\OLD" per drive
     char currentDrive = 'C';
     std::vector<FaultPlan> faults;
     std::map<FileOp, int> calls;
-    mutable std::map<std::string, DirectoryNames> directoryNames; // by host directory
 };
 
 // An open file; closing it twice, or a default one, does nothing.
