@@ -129,40 +129,20 @@ bool isNumberText(std::string_view text) {
 
 namespace {
 
-// The common case in one pass: blanks, then [-]digits[.digits] up to a delimiter. Nothing
-// (and nothing read) for anything else, which takes the general way.
+// The common case in one pass: blanks, then a plain decimal up to a delimiter. Nothing (and
+// nothing read) for anything else, which takes the general way.
 std::optional<double> plainNumberItem(ItemReader& r) {
-    static constexpr double powersOfTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const std::size_t last = end(r);
     std::size_t at = r.at;
     while (at < last && r.text[at] == ' ') ++at;
-    const bool negative = at < last && r.text[at] == '-';
-    if (negative) ++at;
-    long long whole = 0;
-    int digits = 0, decimals = 0;
-    bool point = false;
-    for (; at < last; ++at) {
-        char ch = r.text[at];
-        if (ch >= '0' && ch <= '9') {
-            if (++digits > 15) return std::nullopt;
-            whole = whole * 10 + (ch - '0');
-            decimals += point ? 1 : 0;
-        } else if (ch == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (digits == 0) return std::nullopt;
-    if (at < last && r.text[at] != ',' && r.text[at] != ' ' && r.text[at] != '\r' &&
-        r.text[at] != '\n')
-        return std::nullopt;
+    LeadingDecimal number = leadingDecimal(r.text.substr(at, last - at));
+    if (number.length == 0 || !number.plain) return std::nullopt;
+    at += number.length;
+    if (at < last && !numberStops.at[static_cast<unsigned char>(r.text[at])]) return std::nullopt;
     r.at = at;
     skipBlanks(r);
     skipDelimiter(r);
-    double value = static_cast<double>(whole) / powersOfTen[decimals];
-    return negative ? -value : value;
+    return number.value;
 }
 
 } // namespace
@@ -172,7 +152,6 @@ double numberItem(ItemReader& r) {
     if (auto value = plainNumberItem(r)) return *value;
     std::string_view item = numberText(r);
     if (item.empty()) return 0;
-    if (auto value = plainDecimal(item)) return *value;
     if (!isNumberText(item)) throw Failure{failure::typeMismatch};
     return valueOf(item);
 }

@@ -83,16 +83,10 @@ namespace {
 constexpr double powersOfTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
-struct Decimal {
-    double value = 0;
-    std::size_t length = 0; // characters it took
-    bool plain = true;      // 15 digits at most and no exponent: the value is exact
-};
+} // namespace
 
-// The sign, digits and point at the start of a text: the digits as a whole number divided
-// by a power of ten, which is exact and rounded once.
-Decimal leadingDecimal(std::string_view text) {
-    Decimal d;
+LeadingDecimal leadingDecimal(std::string_view text) {
+    LeadingDecimal d;
     std::size_t at = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
     long long whole = 0;
     int digits = 0, decimals = 0;
@@ -110,7 +104,7 @@ Decimal leadingDecimal(std::string_view text) {
             break;
         }
     }
-    if (digits == 0) return Decimal{0, 0, true};
+    if (digits == 0) return LeadingDecimal{};
     d.length = at;
     if (at < text.size()) {
         char next = text[at];
@@ -121,18 +115,10 @@ Decimal leadingDecimal(std::string_view text) {
     return d;
 }
 
-} // namespace
-
-std::optional<double> plainDecimal(std::string_view text) {
-    Decimal d = leadingDecimal(text);
-    if (d.length == 0 || d.length != text.size() || !d.plain) return std::nullopt;
-    return d.value;
-}
-
 double valueOf(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size() && text[at] == ' ') ++at;
-    if (Decimal d = leadingDecimal(text.substr(at)); d.plain) return d.value;
+    if (LeadingDecimal d = leadingDecimal(text.substr(at)); d.plain) return d.value;
     std::string number;
     if (at < text.size() && (text[at] == '-' || text[at] == '+')) number += text[at++];
     bool digits = false, point = false;

@@ -2,7 +2,6 @@
 // most seven significant digits ("145.5", ".5", "-.25", "1.234568E+07"), and the reading
 // of a number from the start of a text.
 #pragma once
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,8 +21,14 @@ std::string printedNumber(float value);
 // skipped, then an optional sign, digits, a point, an exponent; 0 when there is none.
 double valueOf(std::string_view text);
 
-// A plain decimal of up to 15 digits ("-12.375"), or nothing for any other text.
-std::optional<double> plainDecimal(std::string_view text);
+// The sign, digits and point at the start of a text, read as the digits' whole number over
+// a power of ten (exact, rounded once).
+struct LeadingDecimal {
+    double value = 0;
+    std::size_t length = 0; // characters it took; 0 when the text starts with no number
+    bool plain = true;      // at most 15 digits and no exponent: the value is exact
+};
+LeadingDecimal leadingDecimal(std::string_view text);
 
 // Rounded to the nearest whole number, halves to even.
 long long roundHalfEven(double value);
