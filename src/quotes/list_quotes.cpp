@@ -58,21 +58,6 @@ void listingLine(Program& p, int row) {
     writePrice(p, row, 36, q.close);
 }
 
-// "List all quotes (Y/N)?" and, for N, the range; nothing when the user leaves.
-std::optional<DateRange> askRange(Program& p) {
-    for (;;) {
-        writeAt(p, 6, 5, "List" + std::string(allQuotesQuestionTail));
-        KeyPress key = readKey(p);
-        writeAt(p, 6, 1, blankLine);
-        if (key.code == 27) return std::nullopt;
-        if (key.code == 'Y' || key.code == 13) return DateRange{};
-        if (key.code != 'N') continue;
-        DateRange range = enterDateRange(p);
-        if (p.entryStatus == 99) return std::nullopt;
-        return range;
-    }
-}
-
 enum class Then { anotherStock, menu };
 
 Then listRange(Program& p, const DateRange& range) {
@@ -110,7 +95,7 @@ void listQuotes(Program& p) {
         if (!startStockTask(p, step::listQuotes, 16, listQuotesText)) return;
         if (!pickStockWithFile(p, step::openStockForListing)) return;
         p.stepNumber = step::listQuotes;
-        auto range = askRange(p);
+        auto range = askAllQuotesOrRange(p, "List");
         if (!range) continue;
         if (listRange(p, *range) == Then::menu) return;
     }

@@ -101,6 +101,20 @@ DateRange enterDateRange(Program& p) {
     }
 }
 
+std::optional<DateRange> askAllQuotesOrRange(Program& p, std::string_view verb) {
+    for (;;) {
+        writeAt(p, 6, 5, std::string(verb) + std::string(allQuotesQuestionTail));
+        int code = readKey(p).code;
+        writeAt(p, 6, 1, blankLine);
+        if (code == 27) return std::nullopt;
+        if (code == 'Y' || code == 13) return DateRange{};
+        if (code != 'N') continue;
+        DateRange range = enterDateRange(p);
+        if (p.entryStatus == 99) return std::nullopt;
+        return range;
+    }
+}
+
 DayOfCalendar toDayNumber(TradingDate date) {
     std::string text = numberText(date);
     if (text.size() < 6) text.insert(0, 6 - text.size(), '0');

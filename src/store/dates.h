@@ -24,6 +24,9 @@ struct DateRange {
 // "Start" and "End" dates on rows 6 and 8; empty ends mean no limit. entryStatus is 99
 // when the user left with Esc, 0 otherwise.
 DateRange enterDateRange(Program& p);
+// "<verb> all quotes (Y/N)?" on row 6: Y or Enter is every quote, N asks for the range;
+// nothing when the user leaves with Esc.
+std::optional<DateRange> askAllQuotesOrRange(Program& p, std::string_view verb);
 
 struct DayOfCalendar {
     int dayNumber; // 1 for 1 January 1950

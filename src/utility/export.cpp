@@ -41,20 +41,6 @@ std::string difTrailer() {
 
 namespace {
 
-std::optional<DateRange> askExportRange(Program& p) {
-    for (;;) {
-        writeAt(p, 6, 5, "Export" + std::string(allQuotesQuestionTail));
-        int code = readKey(p).code;
-        writeAt(p, 6, 1, blankLine);
-        if (code == 27) return std::nullopt;
-        if (code == 'Y' || code == 13) return DateRange{};
-        if (code != 'N') continue;
-        DateRange range = enterDateRange(p);
-        if (p.entryStatus == 99) return std::nullopt;
-        return range;
-    }
-}
-
 enum class Form { ascii, dif };
 
 std::optional<Form> askForm(Program& p) {
@@ -79,7 +65,7 @@ void exportFile(Program& p) {
         if (!startStockTask(p, step::exportFile, 16, exportFileText)) return;
         if (!pickStockWithFile(p, step::openStockForUtility)) return;
         p.stepNumber = step::exportFile;
-        auto range = askExportRange(p);
+        auto range = askAllQuotesOrRange(p, "Export");
         if (!range) continue;
         auto form = askForm(p);
         if (!form) continue;
