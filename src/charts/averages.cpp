@@ -4,6 +4,7 @@
 #include "charts/volume.h"
 #include "shell/console.h"
 #include "shell/number_text.h"
+#include "shell/texts.h"
 
 namespace valomire {
 
@@ -103,7 +104,7 @@ void computeExponential(Program& p, int k, const MovingAverageSpec& average) {
 // A digit field on row 25: its value, or nothing for an empty entry or Esc (which leaves
 // entryStatus 99).
 std::optional<int> askNumber(Program& p, std::string_view prompt) {
-    writeAt(p, 25, 1, std::string(39, ' '));
+    writeAt(p, 25, 1, blankLine);
     p.entryStatus = 0;
     std::string text = fieldEditor(p, 25, 1, prompt, 3, CharClass::DigitChars);
     if (text.empty()) return std::nullopt;

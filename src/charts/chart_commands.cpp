@@ -7,6 +7,7 @@
 #include "shell/failures.h"
 #include "shell/number_text.h"
 #include "shell/steps.h"
+#include "shell/texts.h"
 
 namespace valomire {
 
@@ -33,7 +34,7 @@ void moveWindow(Program& p, int rows) {
 
 // "How many weeks": five rows a week; nothing after an empty entry or Esc.
 std::optional<int> askWeeks(Program& p) {
-    writeAt(p, 25, 1, std::string(39, ' '));
+    writeAt(p, 25, 1, blankLine);
     p.entryStatus = 0;
     std::string text = fieldEditor(p, 25, 1, "How many weeks", 3, CharClass::DigitChars);
     if (text.empty()) return std::nullopt;

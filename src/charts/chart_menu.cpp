@@ -46,7 +46,7 @@ bool askStartDate(Program& p) {
         if (key.code == 'N') break;
     }
     for (;;) {
-        writeAt(p, 6, 1, std::string(39, ' '));
+        writeAt(p, 6, 1, blankLine);
         writeAt(p, 6, 5, "Start");
         auto date = enterDate(p, 6, 11);
         if (p.entryStatus == 99) return false;

@@ -55,17 +55,6 @@ PortfolioEntry& entryOf(Program& p) {
     return p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
 }
 
-// Shown on the message line as the status messages are: a key, or a pause while the
-// automatic download reads.
-void reportBadSymbol(Program& p) {
-    writeAt(p, 25, 1, "Not a valid stock symbol, skipped");
-    if (p.autoMode)
-        pauseTicks(p.platform.clock, 20);
-    else
-        readKey(p);
-    writeAt(p, 25, 1, std::string(39, ' '));
-}
-
 } // namespace
 
 bool takeStock(CaptureReading& reading, const std::string& symbol, const std::string& shownAfter) {
@@ -77,7 +66,7 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
     for (char ch : symbol.substr(0, 30)) shown += ch >= ' ' && ch < 127 ? ch : '?';
     writeAt(p, 4, 1, "Stock " + shown + shownAfter);
     if (!captureSymbolIsValid(symbol)) {
-        reportBadSymbol(p);
+        showNote(p, "Not a valid stock symbol, skipped");
         return false;
     }
     nameStock(p, symbol);

@@ -26,7 +26,11 @@ std::string_view statusMessage(int code) {
 
 void showStatus(Program& p, int code) {
     p.entryStatus = code;
-    writeAt(p, 25, 1, statusMessage(code));
+    showNote(p, statusMessage(code));
+}
+
+void showNote(Program& p, std::string_view text) {
+    writeAt(p, 25, 1, text);
     if (p.autoMode)
         pauseTicks(p.platform.clock, 20);
     else

@@ -12,5 +12,7 @@ std::string_view statusMessage(int code);
 // download reads its capture, pauses 20 ticks), then blanks the row. The code stays in
 // entryStatus.
 void showStatus(Program& p, int code);
+// Any text shown the way the status messages are.
+void showNote(Program& p, std::string_view text);
 
 } // namespace valomire
