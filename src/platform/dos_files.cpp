@@ -352,6 +352,14 @@ void replaceFile(DosFileSystem& fs, std::string_view scratch, std::string_view t
     }
 }
 
+void writeInPlaceOf(DosFileSystem& fs, std::string_view scratch, std::string_view target,
+                    std::string_view bytes, bool privateFile) {
+    DosFile file = createFile(fs, scratch, privateFile);
+    writeBytes(fs, file, bytes);
+    closeFile(fs, file);
+    replaceFile(fs, scratch, target);
+}
+
 void deleteFile(DosFileSystem& fs, std::string_view name) {
     count(fs, FileOp::remove);
     auto path = hostPath(fs, name);

@@ -86,6 +86,9 @@ void abandonFile(DosFile& file);
 // step, so that whoever looks finds either the old target or the new one. A write the
 // disk could not take is reported here, by the sync, before anything is replaced.
 void replaceFile(DosFileSystem& fs, std::string_view scratch, std::string_view target);
+// The bytes written to the scratch file, which then takes the target's place as above.
+void writeInPlaceOf(DosFileSystem& fs, std::string_view scratch, std::string_view target,
+                    std::string_view bytes, bool privateFile = false);
 
 void deleteFile(DosFileSystem& fs, std::string_view name);
 // Renames a file; fails with 58 when the new name exists.

@@ -1,8 +1,6 @@
 #include "quotes/capture_reading.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 
 #include "quotes/sort.h"
 #include "quotes/stock_picker.h"
@@ -42,11 +40,9 @@ void CaptureReading::skipNumber() {
 }
 
 bool captureSymbolIsValid(std::string_view symbol) {
-    return !symbol.empty() && symbol.size() <= 8 && symbol[0] != '.' &&
-           std::all_of(symbol.begin(), symbol.end(), [](char ch) {
-               return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' ||
-                      ch == '.';
-           });
+    // As it stands: not cut to 8 characters, and no blank that padding would hide.
+    return symbol.size() <= 8 && symbol.find(' ') == std::string_view::npos &&
+           symbolNamesAFile(symbol);
 }
 
 namespace {
@@ -92,18 +88,9 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
 
 bool storeQuote(CaptureReading& reading) {
     Program& p = reading.p;
-    char shown[16];
-    float date = p.currentQuote.date;
-    if (date >= 0 && date < 1e7f && date == std::trunc(date)) {
-        // Dates are whole numbers: their digits, without the general number text.
-        auto written = std::to_chars(shown, shown + 8, static_cast<long>(date));
-        std::fill(written.ptr, shown + 8, ' ');
-        writeAt(p, 5, 1, std::string_view(shown, 8));
-    } else {
-        std::string text = numberText(date);
-        text.resize(std::max<std::size_t>(text.size(), 8), ' ');
-        writeAt(p, 5, 1, text);
-    }
+    std::string date = numberText(p.currentQuote.date);
+    date.resize(std::max<std::size_t>(date.size(), 8), ' ');
+    writeAt(p, 5, 1, date);
     validateQuote(p);
     p.stepNumber = reading.readStep;
     if (p.entryStatus != 0) return false;

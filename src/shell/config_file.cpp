@@ -56,10 +56,7 @@ void saveSettings(Program& p) {
         // The settings hold passwords: the file is the owner's alone. It is written beside
         // the old one and put in its place, so a save cut short loses nothing.
         Continue then = runStep(p, step::saveConfig, [&] {
-            DosFile scratch = createFile(fs, "MKTUPD", true);
-            writeBytes(fs, scratch, configFileText(p.settings));
-            closeFile(fs, scratch);
-            replaceFile(fs, "MKTUPD", configFileName);
+            writeInPlaceOf(fs, "MKTUPD", configFileName, configFileText(p.settings), true);
         });
         if (then == Continue::nextStep) return;
     }

@@ -42,11 +42,8 @@ void rewritePortfolioIndex(Program& p) {
         // The new index is in place before any stock file goes, so that an interruption
         // leaves at most a file that no index names, never an index naming a lost file.
         Continue then = runStep(p, step::rewriteIndexFirst, [&] {
-            DosFile& scratch = p.channels[channel::text];
-            scratch = createFile(fs, scratchFileName(p));
-            writeBytes(fs, scratch, portfolioIndexText(p.portfolio));
-            closeFile(fs, scratch);
-            replaceFile(fs, scratchFileName(p), indexFileName(p));
+            writeInPlaceOf(fs, scratchFileName(p), indexFileName(p),
+                           portfolioIndexText(p.portfolio));
         });
         if (then == Continue::rewriteStart) continue;
         bool again = false;
