@@ -18,9 +18,8 @@ namespace {
 
 // A portfolio of one stock IBM with these quotes, chosen as the chart stock.
 struct Chart : Store {
-    Chart(const std::string& keys, const std::vector<QuoteRecord>& quotes) : Store(keys) {
-        writePortfolio(dir.path, {{"IBM", quotes}});
-        open();
+    Chart(const std::string& keys, const std::vector<QuoteRecord>& quotes)
+        : Store(keys, {{"IBM", quotes}}) {
         p.settings = defaultSettings();
         applyAllSettings(p); // the legend swatches
         p.currentStock = 1;

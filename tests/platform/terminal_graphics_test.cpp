@@ -22,9 +22,9 @@ TEST(TerminalGraphics, SixelsCarryTheExactColoursAtTheScale) {
     Screen screen = chartLikeScreen();
     std::string image = sixelImage(screen.graphics, 2);
     ASSERT_GE(image.size(), 10u);
-    EXPECT_EQ(image.substr(0, 2), "\x1bP");                     // a device control string
+    EXPECT_EQ(image.substr(0, 2), "\x1bP");                      // a device control string
     EXPECT_NE(image.find("#2;2;100;33;100"), std::string::npos); // light magenta, in percent
-    EXPECT_NE(image.find("\"1;1;640;400"), std::string::npos);  // 320 x 200 pixels, twice
+    EXPECT_NE(image.find("\"1;1;640;400"), std::string::npos);   // 320 x 200 pixels, twice
     EXPECT_EQ(image.substr(image.size() - 2), "\x1b\\");
 }
 

@@ -28,9 +28,7 @@ std::string djPage(const std::string& symbol, const std::string& lines, bool bid
 struct Capture : Store {
     Capture(const std::string& keys, const std::string& capture,
             const std::vector<FixtureStock>& stocks = {})
-        : Store(keys) {
-        writePortfolio(dir.path, stocks);
-        open();
+        : Store(keys, stocks) {
         writeFile(dir / "CAPTURE.TXT", capture);
     }
     std::vector<QuoteRecord> quotes(const std::string& symbol) {

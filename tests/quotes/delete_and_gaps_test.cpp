@@ -14,10 +14,8 @@ const std::vector<float> halfYear = {880104, 880115, 880201, 880215, 880301, 880
                                      880401, 880415, 880502, 880516, 880601, 880615};
 
 struct Portfolio : Store {
-    Portfolio(const std::string& keys, const std::vector<QuoteRecord>& quotes) : Store(keys) {
-        writePortfolio(dir.path, {{"IBM", quotes}, {"KO", quotesOn({880104})}});
-        open();
-    }
+    Portfolio(const std::string& keys, const std::vector<QuoteRecord>& quotes)
+        : Store(keys, {{"IBM", quotes}, {"KO", quotesOn({880104})}}) {}
     std::vector<QuoteRecord> quotes() { return stockQuotes(dir / "IBM.STK"); }
 };
 
@@ -60,12 +58,14 @@ TEST(DeleteQuotes, TheWholeStock) {
     deleteQuotes(d.p);
     EXPECT_EQ(d.snapRows("all")[5].substr(0, 30), "OK to delete ALL quotes (Y/N)?");
     EXPECT_FALSE(std::filesystem::exists(d.dir / "IBM.STK"));
-    EXPECT_EQ(readFile(d.dir / "PORTFILE"), " 1 \r\n\"KO      \",1,11,9,880104,880104,100,100,0\r\n");
+    EXPECT_EQ(readFile(d.dir / "PORTFILE"),
+              " 1 \r\n\"KO      \",1,11,9,880104,880104,100,100,0\r\n");
 }
 
 TEST(DeleteQuotes, NoOrEscChangesNothing) {
-    for (const char* keys : {"IBM{Enter}yn{Esc}", "IBM{Enter}y{Esc}{Esc}", "IBM{Enter}n{Enter}{Enter}n{Esc}",
-                             "IBM{Enter}n{Esc}{Esc}", "IBM{Enter}{Esc}{Esc}"}) {
+    for (const char* keys :
+         {"IBM{Enter}yn{Esc}", "IBM{Enter}y{Esc}{Esc}", "IBM{Enter}n{Enter}{Enter}n{Esc}",
+          "IBM{Enter}n{Esc}{Esc}", "IBM{Enter}{Esc}{Esc}"}) {
         auto all = quotesOn(halfYear);
         Portfolio d(keys, all);
         std::string index = readFile(d.dir / "PORTFILE");
@@ -89,12 +89,14 @@ TEST(GapScan, MissingDaysAroundWeekends) {
     };
     for (const auto& c : cases) {
         DayOfCalendar from = toDayNumber(c.from), to = toDayNumber(c.to);
-        EXPECT_EQ(missingDays(from.dayNumber, to.dayNumber, to.weekday), c.missing) << c.from << "-" << c.to;
+        EXPECT_EQ(missingDays(from.dayNumber, to.dayNumber, to.weekday), c.missing)
+            << c.from << "-" << c.to;
     }
 }
 
 TEST(GapScan, TheReport) {
-    Portfolio d("IBM{Enter}{snap report}x{Esc}", quotesOn({880311, 880315, 880317, 880316, 880318}));
+    Portfolio d("IBM{Enter}{snap report}x{Esc}",
+                quotesOn({880311, 880315, 880317, 880316, 880318}));
     scanGaps(d.p);
     auto rows = d.snapRows("report");
     EXPECT_EQ(rows[1].substr(12, 15), "Scan Quote Gaps");
@@ -111,7 +113,8 @@ TEST(GapScan, OneQuoteHasNoGaps) {
 
 TEST(GapScan, NineteenGapsPauseAfterEighteen) {
     std::vector<float> dates;
-    for (int week = 0; week < 20; ++week) dates.push_back(fromDayNumber(toDayNumber(880104).dayNumber + 7 * week));
+    for (int week = 0; week < 20; ++week)
+        dates.push_back(fromDayNumber(toDayNumber(880104).dayNumber + 7 * week));
     Portfolio d("IBM{Enter}{snap full}x{snap rest}x{Esc}", quotesOn(dates));
     scanGaps(d.p);
     auto full = d.snapRows("full"), rest = d.snapRows("rest");

@@ -14,15 +14,16 @@ namespace {
 // The keys of one quote screen.
 std::string quote(const std::string& date, const std::string& volume, const std::string& high,
                   const std::string& low, const std::string& close) {
-    return date + "{Enter}" + volume + "{Enter}" + high + "{Enter}" + low + "{Enter}" + close + "{Enter}";
+    return date + "{Enter}" + volume + "{Enter}" + high + "{Enter}" + low + "{Enter}" + close +
+           "{Enter}";
 }
 
 struct Entry : Store {
-    explicit Entry(const std::string& keys, std::vector<FixtureStock> stocks = {{"IBM", {}}}) : Store(keys) {
-        writePortfolio(dir.path, stocks);
-        open();
+    explicit Entry(const std::string& keys, std::vector<FixtureStock> stocks = {{"IBM", {}}})
+        : Store(keys, stocks) {}
+    std::vector<QuoteRecord> quotes(const std::string& symbol) {
+        return stockQuotes(dir / (symbol + ".STK"));
     }
-    std::vector<QuoteRecord> quotes(const std::string& symbol) { return stockQuotes(dir / (symbol + ".STK")); }
 };
 
 TEST(KeyboardEntry, ADateOutOfOrderIsSortedAtTheEnd) {
@@ -33,14 +34,16 @@ TEST(KeyboardEntry, ADateOutOfOrderIsSortedAtTheEnd) {
     ASSERT_EQ(quotes.size(), 2u);
     EXPECT_EQ(quotes[0], (QuoteRecord{880314, 200, 13, 11.5f, 12}));
     EXPECT_EQ(quotes[1], (QuoteRecord{880315, 100, 12.375f, 12, 12.25f}));
-    EXPECT_EQ(readFile(e.dir / "PORTFILE"), " 1 \r\n\"IBM     \",2,13,11.5,880314,880315,200,100,0\r\n");
+    EXPECT_EQ(readFile(e.dir / "PORTFILE"),
+              " 1 \r\n\"IBM     \",2,13,11.5,880314,880315,200,100,0\r\n");
     auto screen = e.snapRows("date");
     EXPECT_EQ(screen[1], "Keyboard Entry IBM                      ");
     EXPECT_EQ(screen[4], " Quote Date (YYMMDD):______             ");
 }
 
 TEST(KeyboardEntry, TheSameDateTwiceKeepsTheSecond) {
-    Entry e("IBM{Enter}" + quote("880315", "100", "12", "11", "11") + quote("880315", "300", "14", "13", "13") + "{Enter}");
+    Entry e("IBM{Enter}" + quote("880315", "100", "12", "11", "11") +
+            quote("880315", "300", "14", "13", "13") + "{Enter}");
     keyboardEntry(e.p);
     auto quotes = e.quotes("IBM");
     ASSERT_EQ(quotes.size(), 1u);
@@ -74,7 +77,8 @@ TEST(KeyboardEntry, ANewStockIsAddedOnRequest) {
     keyboardEntry(e.p);
     EXPECT_EQ(e.snapRows("asked")[24].substr(0, 36), "Do you want to add this stock (Y/N)?");
     EXPECT_EQ(readFile(e.dir / "PORTFILE"),
-              " 2 \r\n\"IBM     \",0,-1,9999999,9999999,500101,-1,9999999,0\r\n\"NEW     \",1,12,11,880315,880315,100,100,0\r\n");
+              " 2 \r\n\"IBM     \",0,-1,9999999,9999999,500101,-1,9999999,0\r\n\"NEW     "
+              "\",1,12,11,880315,880315,100,100,0\r\n");
 }
 
 TEST(KeyboardEntry, AppendsBehindTheQuotesThereAre) {
@@ -159,7 +163,8 @@ TEST(SortStockFile, AtMost550Records) {
     EXPECT_EQ(s.snapRows("limit")[24].substr(0, 31), "Number of quotes limit exceeded");
     auto sorted = s.quotes("IBM");
     ASSERT_EQ(sorted.size(), 550u);
-    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.date < b.date; }));
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(),
+                               [](auto& a, auto& b) { return a.date < b.date; }));
     EXPECT_EQ(sorted.front().date, dates[549]);
 }
 

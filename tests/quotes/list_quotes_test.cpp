@@ -18,10 +18,8 @@ TEST(PriceText, WholeNumbersFourDecimalsNoLeadingZero) {
 }
 
 struct Listing : Store {
-    Listing(const std::string& keys, const std::vector<QuoteRecord>& quotes) : Store(keys) {
-        writePortfolio(dir.path, {{"IBM", quotes}});
-        open();
-    }
+    Listing(const std::string& keys, const std::vector<QuoteRecord>& quotes)
+        : Store(keys, {{"IBM", quotes}}) {}
 };
 
 TEST(ListQuotes, TheColumnsOfALine) {

@@ -13,21 +13,20 @@ TEST(StockPicker, CursorMovesOfTheList) {
     const struct {
         int count, from, key, to;
     } cases[] = {
-        {6, 3, scan::down, 3},  {6, 2, scan::down, 6},  {6, 4, scan::right, 1},
-        {6, 6, scan::right, 5}, {6, 5, scan::left, 6},  {10, 1, scan::up, 9},
-        {6, 1, scan::left, 4},  {3, 1, scan::left, 3},  {6, 6, scan::up, 2},
-        {6, 5, scan::home, 1},  {6, 2, scan::end, 6},   {6, 2, scan::del, 2},
+        {6, 3, scan::down, 3},  {6, 2, scan::down, 6}, {6, 4, scan::right, 1},
+        {6, 6, scan::right, 5}, {6, 5, scan::left, 6}, {10, 1, scan::up, 9},
+        {6, 1, scan::left, 4},  {3, 1, scan::left, 3}, {6, 6, scan::up, 2},
+        {6, 5, scan::home, 1},  {6, 2, scan::end, 6},  {6, 2, scan::del, 2},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(movedEntry(c.from, c.key, c.count), c.to) << c.count << " stocks, from " << c.from << " key " << c.key;
+        EXPECT_EQ(movedEntry(c.from, c.key, c.count), c.to)
+            << c.count << " stocks, from " << c.from << " key " << c.key;
 }
 
 struct Six : Store {
-    explicit Six(const std::string& keys) : Store(keys) {
-        std::vector<FixtureStock> stocks;
-        for (const char* symbol : {"AAPL", "DEC", "GM", "HWP", "IBM", "KO"}) stocks.push_back({symbol, {}});
-        writePortfolio(dir.path, stocks);
-        open();
+    explicit Six(const std::string& keys)
+        : Store(keys,
+                {{"AAPL", {}}, {"DEC", {}}, {"GM", {}}, {"HWP", {}}, {"IBM", {}}, {"KO", {}}}) {
         p.colours.highlight = 15;
     }
 };
@@ -44,8 +43,8 @@ TEST(StockPicker, TheHighlightFollowsTheKeys) {
     EXPECT_EQ(rows[5].substr(0, 36), "AAPL     DEC      GM       HWP      ");
     EXPECT_EQ(rows[24].substr(0, 37), " Select or Enter stock, <Esc> to exit");
     std::string attributes = readFile(s.dir / "snaps" / "moved.attr");
-    EXPECT_EQ(attributes.substr(6 * 81 + 9 * 2, 2), "0f");  // KO, highlighted
-    EXPECT_EQ(attributes.substr(6 * 81 + 0 * 2, 2), "07");  // IBM, back in the foreground colour
+    EXPECT_EQ(attributes.substr(6 * 81 + 9 * 2, 2), "0f"); // KO, highlighted
+    EXPECT_EQ(attributes.substr(6 * 81 + 0 * 2, 2), "07"); // IBM, back in the foreground colour
 }
 
 TEST(StockPicker, TypedSymbols) {
@@ -54,10 +53,8 @@ TEST(StockPicker, TypedSymbols) {
         int status, length, row;
         const char* slot;
     } cases[] = {
-        {"ibm{Enter}", 0, 3, 5, "IBM     "},
-        {"IBM.X{Enter}KO{Enter}", 0, 2, 6, "KO      "},
-        {"XYZ{Enter}x", 2, 3, 0, "XYZ     "},
-        {"{Esc}", 99, 0, 0, "XON     "},
+        {"ibm{Enter}", 0, 3, 5, "IBM     "},     {"IBM.X{Enter}KO{Enter}", 0, 2, 6, "KO      "},
+        {"XYZ{Enter}x", 2, 3, 0, "XYZ     "},    {"{Esc}", 99, 0, 0, "XON     "},
         {"Q{Bksp}{Enter}", 0, 0, 0, "XON     "},
     };
     for (const auto& c : cases) {

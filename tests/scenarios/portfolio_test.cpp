@@ -46,7 +46,8 @@ TEST(StartUpPortfolio, ADamagedIndexAsksForAReorganization) {
     EXPECT_EQ(run.snapRows("utility")[3].substr(14, 12), "Utility Menu");
     EXPECT_EQ(run.snapRows("restored")[3].substr(14, 12), "Utility Menu");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir / "PORTFILE"), " 1 \r\n\"IBM     \",2,11.5,9,880314,880315,100,100,0\r\n");
+    EXPECT_EQ(readFile(dir / "PORTFILE"),
+              " 1 \r\n\"IBM     \",2,11.5,9,880314,880315,100,100,0\r\n");
 }
 
 TEST(DemoPortfolio, OpensAndReadsBackAsWritten) {

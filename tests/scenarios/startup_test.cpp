@@ -146,8 +146,7 @@ TEST(MainMenu, AreasStillToComeReturnToTheMainMenu) {
     emptyPortfolio(dir.path);
     ProgramRun run = runProgram(dir.path, "1{snap a}9");
     EXPECT_EQ(run.status, 0);
-    for (const char* name : {"a"})
-        EXPECT_EQ(run.snapRows(name), mainMenuRows()) << name;
+    for (const char* name : {"a"}) EXPECT_EQ(run.snapRows(name), mainMenuRows()) << name;
 }
 
 TEST(Headless, UsedUpScriptWritesTheFinalSnapshot) {

@@ -9,8 +9,10 @@ namespace {
 
 int failureOf(ItemReader& reader, bool number) {
     try {
-        if (number) numberItem(reader);
-        else textItem(reader);
+        if (number)
+            numberItem(reader);
+        else
+            textItem(reader);
     } catch (const Failure& f) {
         return f.code;
     }
@@ -18,11 +20,12 @@ int failureOf(ItemReader& reader, bool number) {
 }
 
 TEST(Items, TextItems) {
-    ItemReader r{"  plain text  ,\"a, \"\"quoted\" rest,next\r\n\r\nlf line\nlast\x1A" "after"};
+    ItemReader r{"  plain text  ,\"a, \"\"quoted\" rest,next\r\n\r\nlf line\nlast\x1A"
+                 "after"};
     EXPECT_EQ(textItem(r), "plain text");
-    EXPECT_EQ(textItem(r), "a, ");  // a quoted item keeps its commas; what follows it is dropped
+    EXPECT_EQ(textItem(r), "a, "); // a quoted item keeps its commas; what follows it is dropped
     EXPECT_EQ(textItem(r), "next");
-    EXPECT_EQ(textItem(r), "");     // an empty line is an empty item
+    EXPECT_EQ(textItem(r), ""); // an empty line is an empty item
     EXPECT_EQ(textItem(r), "lf line");
     EXPECT_EQ(textItem(r), "last"); // Ctrl-Z ends the file
     EXPECT_TRUE(atEndOfFile(r));
@@ -41,7 +44,8 @@ TEST(Items, NumberItems) {
 }
 
 TEST(Items, WhatCountsAsANumber) {
-    for (const char* yes : {"1", "-1", "+.5", "5.", "1E+07", "2D3", "0012"}) EXPECT_TRUE(isNumberText(yes)) << yes;
+    for (const char* yes : {"1", "-1", "+.5", "5.", "1E+07", "2D3", "0012"})
+        EXPECT_TRUE(isNumberText(yes)) << yes;
     for (const char* no : {"", ".", "-", "1E", "nan", "inf", "0x10", "1,2", "12abc", "1 2"})
         EXPECT_FALSE(isNumberText(no)) << no;
 }

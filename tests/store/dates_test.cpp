@@ -65,8 +65,11 @@ TEST(EnterDate, OutcomesOfTheField) {
         const char* keys;
         int status, length;
         float date;
-    } cases[] = {{"88031{Enter}", 6, 5, 0}, {"{Enter}", 6, 0, 0}, {"88{Esc}", 99, 0, 0},
-                 {"880315{Enter}", 0, 6, 880315}, {"881332{Enter}", 6, 6, 0}};
+    } cases[] = {{"88031{Enter}", 6, 5, 0},
+                 {"{Enter}", 6, 0, 0},
+                 {"88{Esc}", 99, 0, 0},
+                 {"880315{Enter}", 0, 6, 880315},
+                 {"881332{Enter}", 6, 6, 0}};
     for (const auto& c : cases) {
         Store s(c.keys);
         auto date = enterDate(s.p, 6, 11);

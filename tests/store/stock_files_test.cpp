@@ -108,7 +108,10 @@ TEST(ValidateQuote, FourChecksEachShownTheLastKept) {
         {{0, 100, 10, 9, 9}, 0, 6, "Date error"},
         {{880315, 100, 10, 9, 9}, 550, 9, "Number of quotes limit exceeded"},
         {{880315, 100, 10, 9, 9}, 549, 0, ""},
-        {{0, 100, 10, 9, 11}, 550, 9, "Error-High,Low,Close-Inconsistent|Date error|Number of quotes limit exceeded"},
+        {{0, 100, 10, 9, 11},
+         550,
+         9,
+         "Error-High,Low,Close-Inconsistent|Date error|Number of quotes limit exceeded"},
     };
     for (const auto& c : cases) {
         OneStock s("{snap m1}x{snap m2}x{snap m3}x");
@@ -128,8 +131,9 @@ TEST(ValidateQuote, FourChecksEachShownTheLastKept) {
 
 TEST(ParsePrice, DecimalsAndFractions) {
     const std::pair<const char*, float> cases[] = {
-        {"12 3/8", 12.375f}, {"12.375", 12.375f}, {"3/8", 0.375f}, {"12", 12},
-        {"  45 3/4", 45.75f}, {"", 0},           {"abc", 0},      {"1/0", HUGE_VALF},
+        {"12 3/8", 12.375f}, {"12.375", 12.375f},  {"3/8", 0.375f},
+        {"12", 12},          {"  45 3/4", 45.75f}, {"", 0},
+        {"abc", 0},          {"1/0", HUGE_VALF},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(parsePrice(text), value) << text;
 }

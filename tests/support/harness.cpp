@@ -70,6 +70,11 @@ Store::Store(const std::string& keys) : platform(headlessPlatform(keys, dir.path
     p.portfolioPath = "C:\\";
 }
 
+Store::Store(const std::string& keys, const std::vector<FixtureStock>& stocks) : Store(keys) {
+    writePortfolio(dir.path, stocks);
+    open();
+}
+
 std::vector<std::string> Store::snapRows(const std::string& name) const {
     std::vector<std::string> rows;
     std::istringstream lines(snap(name));

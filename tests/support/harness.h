@@ -47,6 +47,8 @@ std::vector<QuoteRecord> quotesOn(const std::vector<float>& dates, float volume 
 // A program over the headless platform whose open portfolio is the root of drive C:.
 struct Store {
     explicit Store(const std::string& keys = "");
+    // The same over a portfolio of these stocks, written and opened.
+    Store(const std::string& keys, const std::vector<FixtureStock>& stocks);
     TempDir dir;
     Platform platform;
     Program p;

@@ -15,10 +15,8 @@ namespace valomire::testing {
 namespace {
 
 struct Utilities : Store {
-    Utilities(const std::string& keys, const std::vector<FixtureStock>& stocks) : Store(keys) {
-        writePortfolio(dir.path, stocks);
-        open();
-    }
+    Utilities(const std::string& keys, const std::vector<FixtureStock>& stocks)
+        : Store(keys, stocks) {}
     std::string index() const { return readFile(dir / "PORTFILE"); }
 };
 
