@@ -191,7 +191,6 @@ void drawAverage(Program& p, int k) {
     // The legend's characters in colour 3 on the average's colour.
     layBlock(p.platform.screen.graphics, 0, k == 1 ? 152 : 160,
              p.legendSwatch[static_cast<std::size_t>(k == 1 ? 1 : 0)], LayMode::orWith);
-    ++p.platform.screen.version;
     if (p.chart.lowerPanelMode == panel::volumeAfterAverage) {
         p.chart.lowerPanelMode = panel::volume;
         drawVolume(p);
@@ -206,7 +205,6 @@ void removeAverage(Program& p, int k) {
     writeAt(p, 19 + k, 1, std::string(legend.size(), ' '));
     average.period = 0;
     layBlock(p.platform.screen.graphics, 42, 0, p.chart.panelSnapshot, LayMode::orWith);
-    ++p.platform.screen.version;
 }
 
 } // namespace valomire

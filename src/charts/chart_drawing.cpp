@@ -37,7 +37,6 @@ Graphics& graphics(Program& p) {
 
 void line(Program& p, int x1, int y1, int x2, int y2, int colour) {
     drawLine(graphics(p), x1, y1, x2, y2, colour);
-    ++p.platform.screen.version;
 }
 
 void scalePrices(Program& p) {
@@ -78,10 +77,6 @@ void scaleVolumes(Program& p) {
     }
 }
 
-void writeText(Program& p, int row, int column, std::string_view text) {
-    writeAt(p, row, column, text);
-}
-
 } // namespace
 
 bool computeScales(Program& p) {
@@ -118,18 +113,18 @@ void prepareChartScreen(Program& p) {
         line(p, 312, y, 316, y, 1);
         std::string label = std::to_string(price);
         if (label.size() <= 4) {
-            writeText(p, nearest(static_cast<float>(y) / 8 + 1), 5 - static_cast<int>(label.size()),
-                      label);
+            writeAt(p, nearest(static_cast<float>(y) / 8 + 1), 5 - static_cast<int>(label.size()),
+                    label);
         } else {
-            writeText(p, 25, 1, blankLine);
-            writeText(p, 25, 1, label);
+            writeAt(p, 25, 1, blankLine);
+            writeAt(p, 25, 1, label);
         }
     }
     for (float extreme : {p.chart.lowestLow, p.chart.highestHigh}) {
         int y = nearest(priceToY(p, extreme));
         line(p, 38, y, 40, y, 3);
     }
-    if (p.chart.logScale) writeText(p, 23, 1, "LOG");
+    if (p.chart.logScale) writeAt(p, 23, 1, "LOG");
     PixelBlock dots = copyBlock(graphics(p), 313, 0, 313, 140);
     for (int x = 42; x <= 302; x += 10) layBlock(graphics(p), x, 0, dots, LayMode::xorWith);
     p.messageText.clear();
@@ -178,19 +173,19 @@ void drawDateAxis(Program& p) {
         int month = std::stoi(date.substr(2, 2));
         std::string monthText = month >= 1 && month <= 12 ? monthAbbrev(month) : "   ";
         int cell = nearest(static_cast<float>(x) / 8 + 1);
-        writeText(p, 22, cell, day);
-        writeText(p, 23, cell, monthText);
+        writeAt(p, 22, cell, day);
+        writeAt(p, 23, cell, monthText);
         // The label is printed on the text grid and moved under its bar as a block.
         PixelBlock label = copyBlock(graphics(p), 8 * cell - 8, 168, 8 * cell - 8 + 23, 183);
         layBlock(graphics(p), 8 * cell - 8, 168, label, LayMode::xorWith);
         layBlock(graphics(p), x, 168, label, LayMode::orWith);
     }
-    writeText(
+    writeAt(
         p, 22, 2,
         yymmdd(p.chartMatrix[static_cast<std::size_t>(c.windowFirst)][column::date]).substr(0, 2) +
             "'");
-    if (c.windowFirst != 1) writeText(p, 22, 5, "\x11");
-    if (c.windowLast != c.quoteCount) writeText(p, 22, 40, "\x10");
+    if (c.windowFirst != 1) writeAt(p, 22, 5, "\x11");
+    if (c.windowLast != c.quoteCount) writeAt(p, 22, 40, "\x10");
 }
 
 } // namespace
@@ -218,7 +213,6 @@ void plotPricePoint(Program& p, int x, float price, int colour) {
     if (c.penUp) {
         c.penUp = false;
         setPixel(graphics(p), x, y, colour);
-        ++p.platform.screen.version;
     } else {
         line(p, c.penX, c.penY, x, y, colour);
     }
@@ -228,19 +222,18 @@ void plotPricePoint(Program& p, int x, float price, int colour) {
 
 void clearLowerPanel(Program& p) {
     fillBox(graphics(p), 41, 135, 311, 164, 0);
-    ++p.platform.screen.version;
 }
 
 void showChartPrompt(Program& p, std::string_view text) {
     p.messageText = text;
-    writeText(p, 25, 1, blankLine);
-    writeText(p, 25, 1, text);
+    writeAt(p, 25, 1, blankLine);
+    writeAt(p, 25, 1, text);
 }
 
 void showPanelCaption(Program& p, std::string_view text) {
     p.messageText = text;
-    writeText(p, 24, 1, blankLine);
-    writeText(p, 24, 1, text);
+    writeAt(p, 24, 1, blankLine);
+    writeAt(p, 24, 1, text);
 }
 
 } // namespace valomire

@@ -46,7 +46,6 @@ void drawVolume(Program& p) {
         int x = barX(p, i);
         drawLine(g, x, y(row[column::volume]), x, 164, 3);
     }
-    ++p.platform.screen.version;
     showPanelCaption(p, symbolOf(p) + " " + (logarithm ? "Log-" : "") +
                             "Vol:" + signedNumberText(c.lowestVolume) + " -" +
                             signedNumberText(c.highestVolume) +

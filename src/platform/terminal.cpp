@@ -289,9 +289,15 @@ void stopTerminal(TerminalFrontEnd& terminal) {
 }
 
 std::optional<RawKey> pollTerminal(TerminalFrontEnd& terminal, const Screen& screen) {
-    if (terminal.needsRedraw || terminal.shownVersion != screen.version) {
+    const bool graphicsChanged =
+        screen.mode == ScreenMode::graphics &&
+        (screen.graphics.pixels != terminal.shownGraphics.pixels ||
+         screen.graphics.palette != terminal.shownGraphics.palette ||
+         screen.graphics.highIntensity != terminal.shownGraphics.highIntensity);
+    if (terminal.needsRedraw || terminal.shownVersion != screen.version || graphicsChanged) {
         draw(terminal, screen);
         terminal.shownVersion = screen.version;
+        if (screen.mode == ScreenMode::graphics) terminal.shownGraphics = screen.graphics;
         terminal.needsRedraw = false;
     }
     wint_t ch;

@@ -20,6 +20,7 @@ struct TerminalFrontEnd {
     TerminalColours colours = TerminalColours::eight;
     std::map<int, short> pairs; // foreground * 16 + background -> colour pair
     unsigned long long shownVersion = 0;
+    Graphics shownGraphics; // the graphics screen as last shown: drawing needs no notice
     bool needsRedraw = true;
     std::optional<GlyphReader> reader;
     TerminalGraphics graphics = TerminalGraphics::automatic; // how the graphics screen is shown
