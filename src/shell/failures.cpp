@@ -49,7 +49,6 @@ constexpr int anyLaterStep = 1 << 30;
 std::vector<StepRange> only(int stepNumber) {
     return {{stepNumber, stepNumber}};
 }
-inline constexpr int indexChannel = 3;
 
 // The rules, tried in this order; the first whose step and code match is applied.
 const std::vector<FailureRule>& failureRules() {
@@ -226,7 +225,7 @@ Continue handleFailure(Program& p, const Failure& failure) {
     p.failureCode = failure.code;
     for (const FailureRule& rule : failureRules()) {
         if (!matches(rule, p.stepNumber, failure.code)) continue;
-        if (rule.also == Also::closeIndexFileFirst) abandonFile(p.channels[indexChannel]);
+        if (rule.also == Also::closeIndexFileFirst) abandonFile(p.channels[channel::text]);
         if (rule.also == Also::closeAllFilesFirst) closeAllFiles(p);
         if (rule.also == Also::textMode80First) {
             showText(p.platform.screen, 80);

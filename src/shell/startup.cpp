@@ -15,11 +15,6 @@
 
 namespace valomire {
 
-void closeAllFiles(Program& p) {
-    for (DosFile& file : p.channels) abandonFile(file);
-    p.gatheredAppends.clear();
-}
-
 void textScreenReset(Program& p) {
     closeAllFiles(p);
     Screen& screen = p.platform.screen;

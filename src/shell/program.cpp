@@ -1,0 +1,10 @@
+#include "shell/program.h"
+
+namespace valomire {
+
+void closeAllFiles(Program& p) {
+    for (DosFile& file : p.channels) abandonFile(file);
+    p.gatheredAppends.clear(); // appends a failure left behind: never counted
+}
+
+} // namespace valomire
