@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -38,7 +39,7 @@ std::string dateOf(int day, bool monthFirst) {
     return text;
 }
 
-std::string captureOf(Service service, int portfolio) {
+std::string makeCapture(Service service, int portfolio) {
     std::string capture;
     char line[128];
     for (int stock = 0; stock < stocksEach; ++stock) {
@@ -69,22 +70,42 @@ std::string captureOf(Service service, int portfolio) {
     return capture;
 }
 
+// Made once for each service and portfolio, however often the benchmarks are started.
+const std::string& captureOf(Service service, int portfolio) {
+    static std::map<std::pair<Service, int>, std::string> made;
+    auto [at, isNew] = made.try_emplace({service, portfolio});
+    if (isNew) at->second = makeCapture(service, portfolio);
+    return at->second;
+}
+
 const char* captureName(Service service) {
     return service == Service::dowJones     ? "DJNS.VLM"
            : service == Service::compuServe ? "CIS.VLM"
                                             : "WCS.VLM";
 }
 
+// One directory for the whole run, removed only when the run ends. Each round reads into
+// portfolio directories of its own: ext4 passes over inodes freed in the last seconds when
+// it makes a new one, so deleting the last round's stock files would make the next round's
+// creations slower than any download meets.
 struct Workspace {
     fs::path root;
+    int rounds = 0;
     Workspace() {
         std::string pattern = (fs::temp_directory_path() / "valomire-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         root = pattern;
     }
     ~Workspace() { fs::remove_all(root); }
-    fs::path portfolio(int n) const { return root / ("P" + std::to_string(n)); }
+    fs::path portfolio(int n) const {
+        return root / ("R" + std::to_string(rounds)) / ("P" + std::to_string(n));
+    }
 };
+
+Workspace& workspace() {
+    static Workspace space;
+    return space;
+}
 
 void write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -103,21 +124,19 @@ std::string existingStocksIndex(int portfolio) {
 }
 
 void readCaptures(benchmark::State& state, Service service, bool stocksExist) {
-    Workspace space;
-    std::vector<std::string> captures;
+    Workspace& space = workspace();
     std::size_t bytes = 0;
-    for (int n = 0; n < portfolios; ++n)
-        bytes += captures.emplace_back(captureOf(service, n)).size();
+    for (int n = 0; n < portfolios; ++n) bytes += captureOf(service, n).size();
     for (auto _ : state) {
         state.PauseTiming();
+        ++space.rounds;
         for (int n = 0; n < portfolios; ++n) {
-            fs::remove_all(space.portfolio(n));
             fs::create_directories(space.portfolio(n));
             write(space.portfolio(n) / "PORTFILE",
                   stocksExist ? existingStocksIndex(n) : " 0 \r\n");
             for (int stock = 0; stocksExist && stock < stocksEach; ++stock)
                 write(space.portfolio(n) / (symbolOf(n, stock) + ".STK"), "");
-            write(space.portfolio(n) / captureName(service), captures[static_cast<std::size_t>(n)]);
+            write(space.portfolio(n) / captureName(service), captureOf(service, n));
         }
         state.ResumeTiming();
         for (int n = 0; n < portfolios; ++n) {
@@ -126,7 +145,7 @@ void readCaptures(benchmark::State& state, Service service, bool stocksExist) {
             headless.snapDirectory = space.root;
             platform.frontEnd = std::move(headless);
             platform.clock.instant = true;
-            mapDrive(platform.files, 'C', space.root);
+            mapDrive(platform.files, 'C', space.portfolio(n).parent_path());
             changeDirectory(platform.files, "C:\\P" + std::to_string(n));
             Program p(platform);
             p.portfolioPathPrefix = "C:";
@@ -141,19 +160,20 @@ void readCaptures(benchmark::State& state, Service service, bool stocksExist) {
 }
 
 void awkSumsAColumn(benchmark::State& state, Service service) {
-    Workspace space;
+    fs::path captures = workspace().root / "awk";
+    fs::remove_all(captures);
+    fs::create_directories(captures);
     std::size_t bytes = 0;
     for (int n = 0; n < portfolios; ++n) {
-        std::string capture = captureOf(service, n);
+        const std::string& capture = captureOf(service, n);
         bytes += capture.size();
-        write(space.root / ("capture" + std::to_string(n)), capture);
+        write(captures / ("capture" + std::to_string(n)), capture);
     }
     // The volume: by its columns in a Dow Jones capture, the second item in the others.
     std::string program = service == Service::dowJones
                               ? "'{ s += substr($0, 40, 10) } END { print s }'"
                               : "-F, '{ s += $2 } END { print s }'";
-    std::string command =
-        "awk " + program + " " + (space.root / "capture*").string() + " >/dev/null";
+    std::string command = "awk " + program + " " + (captures / "capture*").string() + " >/dev/null";
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("awk failed");
     state.SetBytesProcessed(static_cast<long long>(state.iterations() * bytes));

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/failure.h"
+#include "platform/host_names.h"
 
 namespace valomire {
 
@@ -133,28 +134,11 @@ std::string upperCase(std::string text) {
     return text;
 }
 
-// The host entry of a directory that a short name stands for, whatever its case there.
-std::string hostEntry(const std::filesystem::path& directory, const std::string& wanted) {
-    struct stat info {};
-    if (::lstat((directory / wanted).c_str(), &info) == 0) return wanted; // as the program names it
-    DIR* dir = opendir(directory.c_str());
-    if (dir == nullptr) return wanted;
-    auto sameLetters = [&](const char* name) {
-        std::size_t i = 0;
-        for (; name[i] != '\0' && i < wanted.size(); ++i)
-            if (std::toupper(static_cast<unsigned char>(name[i])) !=
-                static_cast<unsigned char>(wanted[i]))
-                return false;
-        return name[i] == '\0' && i == wanted.size();
-    };
-    std::string found = wanted;
-    while (dirent* entry = readdir(dir))
-        if (sameLetters(entry->d_name)) {
-            found = entry->d_name;
-            break;
-        }
-    closedir(dir);
-    return found;
+// One for the whole process: letting a watch go waits for the kernel, so it is done once,
+// at the end.
+HostNames& hostNames() {
+    static HostNames names;
+    return names;
 }
 
 std::filesystem::path hostPathOf(const DosFileSystem& fs, const Location& at) {
@@ -162,7 +146,7 @@ std::filesystem::path hostPathOf(const DosFileSystem& fs, const Location& at) {
     // A drive letter that names no drive here: there is no disk to wait for.
     if (root == fs.drives.end()) fail(failure::badFileName);
     std::filesystem::path path = root->second;
-    for (const auto& component : at.components) path /= hostEntry(path, component);
+    for (const auto& component : at.components) path /= hostNames().entry(path, component);
     return path;
 }
 

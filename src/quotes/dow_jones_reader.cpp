@@ -38,24 +38,37 @@ std::optional<std::string> symbolOfPage(std::string_view line) {
     return std::string(line.substr(start, line.find(' ', start) - start));
 }
 
+// A column of one plain decimal is read as such; a fraction, an exponent or letters take
+// the general way.
+float priceColumn(std::string_view column) {
+    auto plain = plainDecimal(column);
+    return plain ? static_cast<float>(*plain) : parsePrice(column);
+}
+
 void readQuoteLine(CaptureReading& r, std::string_view line, bool bidAsked) {
     Program& p = r.p;
-    std::string digits;
-    digits.append(columns(line, 7, 8)).append(columns(line, 1, 2)).append(columns(line, 4, 5));
-    writeAt(p, 5, 1, digits);
-    auto date = checkDate(p, digits);
+    char digits[6];
+    std::string_view year = columns(line, 7, 8), month = columns(line, 1, 2),
+                     day = columns(line, 4, 5);
+    std::size_t length = year.copy(digits, 2);
+    length += month.copy(digits + length, 2);
+    length += day.copy(digits + length, 2);
+    writeAt(p, 5, 1, std::string_view(digits, length));
+    auto date = checkDate(p, std::string_view(digits, length));
     if (!date) return; // a bad date drops the line without a word
     const PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
     // The automatic download asks for dates it may have already; those are not stored twice.
     if (p.autoMode && p.quoteCount > 0 && *date <= entry.stats.lastDate) return;
     QuoteRecord& q = p.currentQuote;
     q.date = *date;
-    float first = parsePrice(columns(line, 10, 19)), second = parsePrice(columns(line, 20, 29));
+    float first = priceColumn(columns(line, 10, 19)), second = priceColumn(columns(line, 20, 29));
     q.high = bidAsked ? second : first;
     q.low = bidAsked ? first : second;
     std::string_view closeColumns = columns(line, 30, 39);
-    q.close = closeColumns == "          " ? (q.high + q.low) / 2 : parsePrice(closeColumns);
-    q.volume = static_cast<float>(valueOf(columns(line, 40, 49)));
+    q.close = closeColumns == "          " ? (q.high + q.low) / 2 : priceColumn(closeColumns);
+    std::string_view volumeColumns = columns(line, 40, 49);
+    auto plainVolume = plainDecimal(volumeColumns);
+    q.volume = static_cast<float>(plainVolume ? *plainVolume : valueOf(volumeColumns));
     if (contains(line, "NO")) q.volume = q.high = q.low = q.close = 0;
     storeQuote(r);
 }
@@ -69,7 +82,7 @@ void readQuoteLines(CaptureReading& r) {
     for (;;) {
         std::string_view line = r.textView();
         while (line.empty()) line = r.textView();
-        if (contains(line, std::string(1, pageEnd))) return;
+        if (line.find(pageEnd) != std::string_view::npos) return;
         readQuoteLine(r, line, bidAsked);
     }
 }

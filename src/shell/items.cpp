@@ -1,7 +1,11 @@
 #include "shell/items.h"
 
+#include <bit>
 #include <cctype>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/failure.h"
 #include "shell/number_text.h"
@@ -53,21 +57,45 @@ void requireMore(const ItemReader& r) {
     if (ended(r)) throw Failure{failure::inputPastEnd};
 }
 
-// Which characters end a run: a table a byte, made once for each kind of item.
+// Which characters end a run: up to four, as a table a byte and as four characters (the
+// first repeated where there are fewer), made once for each kind of item.
 struct Stops {
+    char characters[4] = {};
     bool at[256] = {};
-    constexpr explicit Stops(std::string_view characters) {
-        for (char ch : characters) at[static_cast<unsigned char>(ch)] = true;
+    constexpr explicit Stops(std::string_view stops) {
+        for (std::size_t i = 0; i < 4; ++i) characters[i] = stops[i < stops.size() ? i : 0];
+        for (char ch : stops) at[static_cast<unsigned char>(ch)] = true;
     }
 };
 
 constexpr Stops textStops{",\r\n"}, quotedStops{"\"\r\n"}, numberStops{", \r\n"};
 
+// Where the first stop character is in text[from, last), or last. Sixteen bytes are looked
+// at together where the processor can.
+std::size_t firstStop(std::string_view text, std::size_t from, std::size_t last,
+                      const Stops& stops) {
+    std::size_t at = from;
+#if defined(__SSE2__)
+    __m128i wanted[4];
+    for (int i = 0; i < 4; ++i) wanted[i] = _mm_set1_epi8(stops.characters[i]);
+    for (; at + 16 <= last; at += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, wanted[0]), _mm_cmpeq_epi8(bytes, wanted[1])),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, wanted[2]), _mm_cmpeq_epi8(bytes, wanted[3])));
+        if (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)))
+            return at + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+#endif
+    while (at < last && !stops.at[static_cast<unsigned char>(text[at])]) ++at;
+    return at;
+}
+
 // The text from here up to (not including) the first stop character, the end of the line
 // or the end of the file.
 std::string_view runUntil(ItemReader& r, const Stops& stops) {
-    std::size_t start = r.at, last = end(r);
-    while (r.at < last && !stops.at[static_cast<unsigned char>(r.text[r.at])]) ++r.at;
+    std::size_t start = r.at;
+    r.at = firstStop(r.text, start, end(r), stops);
     return r.text.substr(start, r.at - start);
 }
 

@@ -78,43 +78,6 @@ std::string printedNumber(float value) {
     return signedNumberText(value) + " ";
 }
 
-namespace {
-
-constexpr double powersOfTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
-} // namespace
-
-LeadingDecimal leadingDecimal(std::string_view text) {
-    LeadingDecimal d;
-    std::size_t at = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    long long whole = 0;
-    int digits = 0, decimals = 0;
-    bool point = false;
-    for (; at < text.size(); ++at) {
-        char ch = text[at];
-        if (ch >= '0' && ch <= '9') {
-            if (++digits > 15)
-                d.plain = false;
-            else
-                whole = whole * 10 + (ch - '0'), decimals += point ? 1 : 0;
-        } else if (ch == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (digits == 0) return LeadingDecimal{};
-    d.length = at;
-    if (at < text.size()) {
-        char next = text[at];
-        if (next == 'E' || next == 'e' || next == 'D' || next == 'd') d.plain = false;
-    }
-    d.value = static_cast<double>(whole) / powersOfTen[decimals];
-    if (text[0] == '-') d.value = -d.value;
-    return d;
-}
-
 double valueOf(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size() && text[at] == ' ') ++at;

@@ -2,6 +2,7 @@
 // most seven significant digits ("145.5", ".5", "-.25", "1.234568E+07"), and the reading
 // of a number from the start of a text.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,64 @@ struct LeadingDecimal {
     std::size_t length = 0; // characters it took; 0 when the text starts with no number
     bool plain = true;      // at most 15 digits and no exponent: the value is exact
 };
-LeadingDecimal leadingDecimal(std::string_view text);
+
+// The digits of a decimal with at most one point, from `at` on: as one whole number, with
+// how many digits there were and how many of them stood after the point. `at` is left
+// behind them. Every number a capture file holds passes through here, so this and what
+// is built on it are kept where the readers can have them inlined.
+struct DecimalDigits {
+    unsigned long long whole = 0; // wraps past 19 digits; only 15 are taken as exact
+    std::size_t digits = 0, decimals = 0;
+
+    static constexpr std::size_t mostExact = 15;
+    double value() const {
+        constexpr double powersOfTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        auto value = static_cast<double>(whole);
+        return decimals > 0 ? value / powersOfTen[decimals] : value;
+    }
+};
+
+inline DecimalDigits scanDecimalDigits(const char*& at, const char* end) {
+    DecimalDigits d;
+    auto digitsFrom = [&](const char* from) {
+        while (at != end && static_cast<unsigned>(*at - '0') < 10)
+            d.whole = d.whole * 10 + static_cast<unsigned>(*at++ - '0');
+        return static_cast<std::size_t>(at - from);
+    };
+    d.digits = digitsFrom(at);
+    if (at != end && *at == '.') d.decimals = digitsFrom(++at), d.digits += d.decimals;
+    return d;
+}
+
+inline LeadingDecimal leadingDecimal(std::string_view text) {
+    const char *at = text.data(), *end = at + text.size();
+    bool negative = false;
+    if (at != end && (*at == '-' || *at == '+')) negative = *at++ == '-';
+    DecimalDigits digits = scanDecimalDigits(at, end);
+    if (digits.digits == 0) return LeadingDecimal{};
+    LeadingDecimal d;
+    d.length = static_cast<std::size_t>(at - text.data());
+    if (digits.digits > DecimalDigits::mostExact ||
+        (at != end && (*at == 'E' || *at == 'e' || *at == 'D' || *at == 'd'))) {
+        d.plain = false; // the general reading takes it
+        return d;
+    }
+    d.value = negative ? -digits.value() : digits.value();
+    return d;
+}
+
+// A text that is one plain decimal between blanks (no sign, at most 15 digits): its value,
+// which every other reading gives it too. Nothing for anything else.
+inline std::optional<double> plainDecimal(std::string_view text) {
+    const char *at = text.data(), *end = at + text.size();
+    while (at != end && *at == ' ') ++at;
+    DecimalDigits digits = scanDecimalDigits(at, end);
+    while (at != end && *at == ' ') ++at;
+    if (at != end || digits.digits == 0 || digits.digits > DecimalDigits::mostExact)
+        return std::nullopt;
+    return digits.value();
+}
 
 // Rounded to the nearest whole number, halves to even.
 long long roundHalfEven(double value);
