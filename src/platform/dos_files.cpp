@@ -145,9 +145,7 @@ std::filesystem::path hostPathOf(const DosFileSystem& fs, const Location& at) {
     auto root = fs.drives.find(at.drive);
     // A drive letter that names no drive here: there is no disk to wait for.
     if (root == fs.drives.end()) fail(failure::badFileName);
-    std::filesystem::path path = root->second;
-    for (const auto& component : at.components) path /= hostNames().entry(path, component);
-    return path;
+    return hostNames().pathOf(root->second, at.components);
 }
 
 std::string dosDirectoryText(const Location& at) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <dirent.h>
+#include <optional>
 #include <string_view>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -132,13 +133,10 @@ struct HostNames::State {
     // The directory's listing, read now when there is none; null when it cannot be
     // watched or read.
     Listing* listingOf(const fs::path& directory) {
+        if (auto known = watchOf.find(directory.string()); known != watchOf.end())
+            return &byWatch.at(known->second);
         struct stat info {};
         if (::stat(directory.c_str(), &info) != 0) return nullptr;
-        if (auto known = watchOf.find(directory.string()); known != watchOf.end()) {
-            Listing& listing = byWatch.at(known->second);
-            if (listing.device == info.st_dev && listing.inode == info.st_ino) return &listing;
-            forget(known->second);
-        }
         if (byWatch.size() >= mostWatched) forgetAll();
         // Watched first, then read: a change made meanwhile is in the listing already or
         // reported after it.
@@ -152,21 +150,44 @@ struct HostNames::State {
         watchOf[directory.string()] = watch; // another path to a directory watched already
         return &at->second;
     }
+
+    // The path through the listings; nothing when a directory on the way cannot be
+    // listed. The changes inside every listed directory are reported, but not those
+    // above the root (a directory there renamed and another put in its place): so the
+    // directory the path ends in is checked to be the one that was listed.
+    std::optional<fs::path> listedPath(const fs::path& root,
+                                       const std::vector<std::string>& names) {
+        fs::path path = root;
+        Listing* listing = nullptr;
+        for (const std::string& name : names) {
+            listing = listingOf(path);
+            if (listing == nullptr) return std::nullopt;
+            auto alike = listing->names.find(name);
+            path /= alike == listing->names.end() ? name : chosen(alike->second, name);
+        }
+        struct stat info {};
+        if (::stat(path.parent_path().c_str(), &info) != 0 || info.st_dev != listing->device ||
+            info.st_ino != listing->inode)
+            return std::nullopt;
+        return path;
+    }
 };
 
 HostNames::HostNames() : state(std::make_unique<State>()) {}
 HostNames::~HostNames() = default;
 
-std::string HostNames::entry(const fs::path& directory, const std::string& wanted) {
+fs::path HostNames::pathOf(const fs::path& root, const std::vector<std::string>& names) {
+    if (names.empty()) return root;
     std::lock_guard lock(inUse);
     if (state->watcher >= 0) {
         state->catchUp();
-        if (State::Listing* listing = state->listingOf(directory)) {
-            auto alike = listing->names.find(wanted);
-            return alike == listing->names.end() ? wanted : chosen(alike->second, wanted);
-        }
+        if (auto path = state->listedPath(root, names)) return *path;
+        state->forgetAll(); // and once more with everything read afresh
+        if (auto path = state->listedPath(root, names)) return *path;
     }
-    return lookUpOnce(directory, wanted);
+    fs::path path = root;
+    for (const std::string& name : names) path /= lookUpOnce(path, name);
+    return path;
 }
 
 } // namespace valomire

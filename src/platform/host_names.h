@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace valomire {
 
@@ -19,9 +20,11 @@ class HostNames {
     HostNames(const HostNames&) = delete;
     HostNames& operator=(const HostNames&) = delete;
 
-    // The name of the directory's entry whose upper-case form is `wanted` (`wanted` itself
-    // when there is such an entry by that very name, or none at all).
-    std::string entry(const std::filesystem::path& directory, const std::string& wanted);
+    // The host path of a path below `root` given by upper-case short names: each name
+    // becomes the entry by that very name if there is one, else one alike in case, else
+    // stays as it is.
+    std::filesystem::path pathOf(const std::filesystem::path& root,
+                                 const std::vector<std::string>& names);
 
   private:
     struct State;

@@ -88,9 +88,9 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
 
 bool storeQuote(CaptureReading& reading) {
     Program& p = reading.p;
-    std::string date = numberText(p.currentQuote.date);
-    date.resize(std::max<std::size_t>(date.size(), 8), ' ');
-    writeAt(p, 5, 1, date);
+    ShortText date = shortNumberText(p.currentQuote.date);
+    while (date.length < 8) date.characters[date.length++] = ' ';
+    writeAt(p, 5, 1, date.view());
     validateQuote(p);
     p.stepNumber = reading.readStep;
     if (p.entryStatus != 0) return false;

@@ -39,10 +39,11 @@ std::optional<std::string> symbolOfPage(std::string_view line) {
 }
 
 // A column of one plain decimal is read as such; a fraction, an exponent or letters take
-// the general way.
-float priceColumn(std::string_view column) {
-    auto plain = plainDecimal(column);
-    return plain ? static_cast<float>(*plain) : parsePrice(column);
+// the general way, and then `general` is set.
+float priceColumn(std::string_view column, bool& general) {
+    if (auto plain = plainDecimal(column)) return static_cast<float>(*plain);
+    general = true;
+    return parsePrice(column);
 }
 
 void readQuoteLine(CaptureReading& r, std::string_view line, bool bidAsked) {
@@ -53,23 +54,39 @@ void readQuoteLine(CaptureReading& r, std::string_view line, bool bidAsked) {
     std::size_t length = year.copy(digits, 2);
     length += month.copy(digits + length, 2);
     length += day.copy(digits + length, 2);
-    writeAt(p, 5, 1, std::string_view(digits, length));
-    auto date = checkDate(p, std::string_view(digits, length));
-    if (!date) return; // a bad date drops the line without a word
+    std::string_view dateDigits(digits, length);
+    // The digits are shown as they are read. A quote that is stored shows its date in
+    // their place, which for a valid date is the same digits: so they are written only
+    // where no quote follows.
+    auto date = checkDate(p, dateDigits);
+    if (!date) {
+        writeAt(p, 5, 1, dateDigits);
+        return; // a bad date drops the line without a word
+    }
     const PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
     // The automatic download asks for dates it may have already; those are not stored twice.
-    if (p.autoMode && p.quoteCount > 0 && *date <= entry.stats.lastDate) return;
+    if (p.autoMode && p.quoteCount > 0 && *date <= entry.stats.lastDate) {
+        writeAt(p, 5, 1, dateDigits);
+        return;
+    }
     QuoteRecord& q = p.currentQuote;
     q.date = *date;
-    float first = priceColumn(columns(line, 10, 19)), second = priceColumn(columns(line, 20, 29));
+    bool general = false;
+    float first = priceColumn(columns(line, 10, 19), general),
+          second = priceColumn(columns(line, 20, 29), general);
     q.high = bidAsked ? second : first;
     q.low = bidAsked ? first : second;
     std::string_view closeColumns = columns(line, 30, 39);
-    q.close = closeColumns == "          " ? (q.high + q.low) / 2 : priceColumn(closeColumns);
+    q.close =
+        closeColumns == "          " ? (q.high + q.low) / 2 : priceColumn(closeColumns, general);
     std::string_view volumeColumns = columns(line, 40, 49);
     auto plainVolume = plainDecimal(volumeColumns);
+    general = general || !plainVolume;
     q.volume = static_cast<float>(plainVolume ? *plainVolume : valueOf(volumeColumns));
-    if (contains(line, "NO")) q.volume = q.high = q.low = q.close = 0;
+    // "NO" marks a day without trading, wherever it stands. A valid date and columns of
+    // plain numbers hold no two letters side by side; then only the rest can hold it.
+    if (contains(general ? line : columns(line, 50, line.size()), "NO"))
+        q.volume = q.high = q.low = q.close = 0;
     storeQuote(r);
 }
 

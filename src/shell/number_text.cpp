@@ -44,14 +44,36 @@ Digits shortestDigits(float value) {
 
 } // namespace
 
-std::string numberText(float value) {
-    if (value == 0 || std::isnan(value)) return "0";
+namespace {
+
+std::string fractionOrLargeText(float value);
+
+} // namespace
+
+ShortText shortNumberText(float value) {
+    ShortText text;
+    auto written = std::to_chars(text.characters, text.characters + sizeof text.characters, 0);
     // Whole numbers of up to seven digits (dates, volumes, counts) are their digits.
-    if (std::fabs(value) < 1e7f && value == std::trunc(value)) {
-        char digits[16];
-        auto written = std::to_chars(digits, digits + sizeof digits, static_cast<long>(value));
-        return std::string(digits, written.ptr);
+    if (value != 0 && !std::isnan(value)) {
+        if (std::fabs(value) < 1e7f && value == std::trunc(value)) {
+            written = std::to_chars(text.characters, text.characters + sizeof text.characters,
+                                    static_cast<long>(value));
+        } else {
+            std::string other = fractionOrLargeText(value);
+            written.ptr = std::copy(other.begin(), other.end(), text.characters);
+        }
     }
+    text.length = static_cast<std::size_t>(written.ptr - text.characters);
+    return text;
+}
+
+std::string numberText(float value) {
+    return std::string(shortNumberText(value).view());
+}
+
+namespace {
+
+std::string fractionOrLargeText(float value) {
     if (std::isinf(value)) return value < 0 ? "-1.701412E+38" : "1.701412E+38";
     std::string sign = value < 0 ? "-" : "";
     Digits d = shortestDigits(std::fabs(value));
@@ -68,6 +90,8 @@ std::string numberText(float value) {
     if (count <= d.exponent) return sign + d.digits + std::string(d.exponent - count, '0');
     return sign + d.digits.substr(0, d.exponent) + "." + d.digits.substr(d.exponent);
 }
+
+} // namespace
 
 std::string signedNumberText(float value) {
     std::string text = numberText(value);

@@ -12,6 +12,14 @@ namespace valomire {
 // no leading zero before the point, no trailing zeros, the exponent form once the
 // fixed form would need more than seven digits.
 std::string numberText(float value);
+// The same held in place (it is never longer than 13 characters), for what is shown for
+// every quote read.
+struct ShortText {
+    char characters[16];
+    std::size_t length = 0;
+    std::string_view view() const { return {characters, length}; }
+};
+ShortText shortNumberText(float value);
 // The same with a leading blank where there is no minus sign, as a number is turned into
 // text ("5" gives " 5").
 std::string signedNumberText(float value);
@@ -39,15 +47,15 @@ struct DecimalDigits {
     std::size_t digits = 0, decimals = 0;
 
     static constexpr std::size_t mostExact = 15;
+    static constexpr double powersOfTen[mostExact + 1] = {
+        1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     double value() const {
-        constexpr double powersOfTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         auto value = static_cast<double>(whole);
         return decimals > 0 ? value / powersOfTen[decimals] : value;
     }
 };
 
-inline DecimalDigits scanDecimalDigits(const char*& at, const char* end) {
+[[gnu::always_inline]] inline DecimalDigits scanDecimalDigits(const char*& at, const char* end) {
     DecimalDigits d;
     auto digitsFrom = [&](const char* from) {
         while (at != end && static_cast<unsigned>(*at - '0') < 10)
@@ -78,7 +86,7 @@ inline LeadingDecimal leadingDecimal(std::string_view text) {
 
 // A text that is one plain decimal between blanks (no sign, at most 15 digits): its value,
 // which every other reading gives it too. Nothing for anything else.
-inline std::optional<double> plainDecimal(std::string_view text) {
+[[gnu::always_inline]] inline std::optional<double> plainDecimal(std::string_view text) {
     const char *at = text.data(), *end = at + text.size();
     while (at != end && *at == ' ') ++at;
     DecimalDigits digits = scanDecimalDigits(at, end);

@@ -16,7 +16,7 @@ bool isDigit(char ch) {
 }
 
 int twoDigits(std::string_view text, std::size_t at) {
-    if (isDigit(text[at]) && isDigit(text[at + 1]))
+    if (isDigit(text[at]) && isDigit(text[at + 1])) [[likely]]
         return (text[at] - '0') * 10 + (text[at + 1] - '0');
     return static_cast<int>(valueOf(text.substr(at, 2)));
 }
@@ -35,20 +35,16 @@ int monthLength(int month, int year) {
 
 } // namespace
 
-std::optional<TradingDate> checkDate(Program& p, std::string_view digits) {
+TradingDate dateOfDigits(std::string_view digits) {
     char six[6] = {' ', ' ', ' ', ' ', ' ', ' '};
-    digits.substr(0, 6).copy(six, 6);
-    std::string_view text(six, 6);
+    std::string_view text = digits;
+    if (text.size() < 6) text = std::string_view(six, 6), digits.copy(six, 6);
     int yy = twoDigits(text, 0), mm = twoDigits(text, 2), dd = twoDigits(text, 4);
     int year = 1900 + yy;
     bool valid =
         mm >= 1 && mm <= 12 && dd >= 1 && yy >= 50 && yy <= 99 && dd <= monthLength(mm, year);
-    if (!valid) {
-        p.entryStatus = 6;
-        return std::nullopt;
-    }
     // A valid date's six characters are digits, and the date is the number they make.
-    return static_cast<TradingDate>(yy * 10000 + mm * 100 + dd);
+    return valid ? static_cast<TradingDate>(yy * 10000 + mm * 100 + dd) : 0;
 }
 
 std::optional<TradingDate> enterDate(Program& p, int row, int column) {

@@ -11,8 +11,18 @@ namespace valomire {
 
 using TradingDate = float;
 
-// The date of six typed digits YYMMDD, or nothing with entryStatus 6 ("Date error").
-std::optional<TradingDate> checkDate(Program& p, std::string_view digits);
+// The date that six digits YYMMDD give; 0 when they give none.
+TradingDate dateOfDigits(std::string_view digits);
+// The same, or nothing with entryStatus 6 ("Date error"). Inline: the capture readers
+// check a date for every quote, and an optional handed back from a call is slow.
+inline std::optional<TradingDate> checkDate(Program& p, std::string_view digits) {
+    TradingDate date = dateOfDigits(digits);
+    if (date == 0) {
+        p.entryStatus = 6;
+        return std::nullopt;
+    }
+    return date;
+}
 // "Date (YYMMDD)" and a six-digit field at (row, column). Esc leaves status 99; an empty
 // entry leaves entry length 0 and status 6; fewer than six digits or a bad date status 6.
 std::optional<TradingDate> enterDate(Program& p, int row, int column);
