@@ -24,39 +24,6 @@ std::size_t end(const ItemReader& r) {
     return r.endOfText;
 }
 
-bool ended(const ItemReader& r) {
-    return r.at >= end(r);
-}
-char current(const ItemReader& r) {
-    return r.text[r.at];
-}
-
-void skipBlanks(ItemReader& r) {
-    while (!ended(r) && current(r) == ' ') ++r.at;
-}
-
-void skipLineEnd(ItemReader& r) {
-    if (ended(r)) return;
-    if (current(r) == '\r') {
-        ++r.at;
-        if (!ended(r) && current(r) == '\n') ++r.at;
-    } else if (current(r) == '\n') {
-        ++r.at;
-    }
-}
-
-// Steps over what ends an item: a comma, or the end of the line.
-void skipDelimiter(ItemReader& r) {
-    if (!ended(r) && current(r) == ',')
-        ++r.at;
-    else
-        skipLineEnd(r);
-}
-
-void requireMore(const ItemReader& r) {
-    if (ended(r)) throw Failure{failure::inputPastEnd};
-}
-
 // Which characters end a run: up to four, as a table a byte and as four characters (the
 // first repeated where there are fewer), made once for each kind of item.
 struct Stops {
@@ -91,27 +58,54 @@ std::size_t firstStop(std::string_view text, std::size_t from, std::size_t last,
     return at;
 }
 
-// The text from here up to (not including) the first stop character, the end of the line
-// or the end of the file.
-std::string_view runUntil(ItemReader& r, const Stops& stops) {
-    std::size_t start = r.at;
-    r.at = firstStop(r.text, start, end(r), stops);
-    return r.text.substr(start, r.at - start);
-}
+// Where one read is: taken from the reader at the start of an item and given back at its
+// end, so that the scanning works on values of its own.
+struct Cursor {
+    std::string_view text;
+    std::size_t at, last;
 
-std::string_view numberText(ItemReader& r) {
-    requireMore(r);
-    skipBlanks(r);
-    std::string_view item = runUntil(r, numberStops);
-    skipBlanks(r);
-    skipDelimiter(r);
-    return item;
-}
+    explicit Cursor(const ItemReader& r) : text(r.text), at(r.at), last(end(r)) {}
+    bool ended() const { return at >= last; }
+    bool isAt(char ch) const { return at < last && text[at] == ch; }
+
+    void requireMore() const {
+        if (ended()) throw Failure{failure::inputPastEnd};
+    }
+    void skipBlanks() {
+        while (isAt(' ')) ++at;
+    }
+    // Steps over what ends an item: a comma, or the end of the line.
+    void skipDelimiter() {
+        if (isAt(',')) {
+            ++at;
+        } else if (isAt('\r')) {
+            ++at;
+            if (isAt('\n')) ++at;
+        } else if (isAt('\n')) {
+            ++at;
+        }
+    }
+    // The text from here up to (not including) the first stop character, the end of the
+    // line or the end of the file.
+    std::string_view runUntil(const Stops& stops) {
+        std::size_t start = at;
+        at = firstStop(text, start, last, stops);
+        return text.substr(start, at - start);
+    }
+    std::string_view numberText() {
+        requireMore();
+        skipBlanks();
+        std::string_view item = runUntil(numberStops);
+        skipBlanks();
+        skipDelimiter();
+        return item;
+    }
+};
 
 } // namespace
 
 bool atEndOfFile(const ItemReader& reader) {
-    return ended(reader);
+    return reader.at >= end(reader);
 }
 
 std::string textItem(ItemReader& r) {
@@ -119,20 +113,22 @@ std::string textItem(ItemReader& r) {
 }
 
 std::string_view textItemView(ItemReader& r) {
-    requireMore(r);
-    skipBlanks(r);
+    Cursor c(r);
+    c.requireMore();
+    c.skipBlanks();
     std::string_view item;
-    if (!ended(r) && current(r) == '"') {
-        ++r.at;
-        item = runUntil(r, quotedStops);
-        if (!ended(r) && current(r) == '"') ++r.at;
+    if (c.isAt('"')) {
+        ++c.at;
+        item = c.runUntil(quotedStops);
+        if (c.isAt('"')) ++c.at;
         // Whatever stands between the closing quote and the delimiter is not part of it.
-        runUntil(r, textStops);
+        c.runUntil(textStops);
     } else {
-        item = runUntil(r, textStops);
+        item = c.runUntil(textStops);
         while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
     }
-    skipDelimiter(r);
+    c.skipDelimiter();
+    r.at = c.at;
     return item;
 }
 
@@ -159,33 +155,41 @@ namespace {
 
 // The common case in one pass: blanks, then a plain decimal up to a delimiter. Nothing (and
 // nothing read) for anything else, which takes the general way.
-std::optional<double> plainNumberItem(ItemReader& r) {
-    const std::size_t last = end(r);
-    std::size_t at = r.at;
-    while (at < last && r.text[at] == ' ') ++at;
-    LeadingDecimal number = leadingDecimal(r.text.substr(at, last - at));
+std::optional<double> plainNumberItem(Cursor& c) {
+    std::size_t at = c.at;
+    while (at < c.last && c.text[at] == ' ') ++at;
+    LeadingDecimal number = leadingDecimal(c.text.substr(at, c.last - at));
     if (number.length == 0 || !number.plain) return std::nullopt;
     at += number.length;
-    if (at < last && !numberStops.at[static_cast<unsigned char>(r.text[at])]) return std::nullopt;
-    r.at = at;
-    skipBlanks(r);
-    skipDelimiter(r);
+    if (at < c.last && !numberStops.at[static_cast<unsigned char>(c.text[at])]) return std::nullopt;
+    c.at = at;
+    c.skipBlanks();
+    c.skipDelimiter();
     return number.value;
 }
 
 } // namespace
 
 double numberItem(ItemReader& r) {
-    requireMore(r);
-    if (auto value = plainNumberItem(r)) return *value;
-    std::string_view item = numberText(r);
-    if (item.empty()) return 0;
-    if (!isNumberText(item)) throw Failure{failure::typeMismatch};
-    return valueOf(item);
+    Cursor c(r);
+    c.requireMore();
+    double value = 0;
+    if (auto plain = plainNumberItem(c)) {
+        value = *plain;
+    } else {
+        std::string_view item = c.numberText();
+        r.at = c.at; // an item that is no number is passed over all the same
+        if (!item.empty() && !isNumberText(item)) throw Failure{failure::typeMismatch};
+        if (!item.empty()) value = valueOf(item);
+    }
+    r.at = c.at;
+    return value;
 }
 
 void skipItem(ItemReader& r) {
-    numberText(r);
+    Cursor c(r);
+    c.numberText();
+    r.at = c.at;
 }
 
 } // namespace valomire
