@@ -1,5 +1,7 @@
 #include "quotes/capture_readers.h"
 
+#include <algorithm>
+
 #include "shell/console.h"
 #include "shell/number_text.h"
 #include "store/dates.h"
@@ -26,7 +28,8 @@ std::string_view readLineContaining(CaptureReading& r, std::string_view what) {
 
 // The columns first..last (from 1) of a line; what the line does not reach is not there.
 std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {
-    return first > line.size() ? std::string_view{} : line.substr(first - 1, last - first + 1);
+    if (first > line.size()) return {};
+    return {line.data() + first - 1, std::min(last, line.size()) - first + 1};
 }
 
 // The second word of the second "STOCK" line, when the first is followed by a blank.
@@ -48,12 +51,17 @@ float priceColumn(std::string_view column, bool& general) {
 
 void readQuoteLine(CaptureReading& r, std::string_view line, bool bidAsked) {
     Program& p = r.p;
+    // MM/DD/YY as YYMMDD; a short line gives fewer digits.
+    constexpr std::size_t yymmdd[] = {6, 7, 0, 1, 3, 4};
     char digits[6];
-    std::string_view year = columns(line, 7, 8), month = columns(line, 1, 2),
-                     day = columns(line, 4, 5);
-    std::size_t length = year.copy(digits, 2);
-    length += month.copy(digits + length, 2);
-    length += day.copy(digits + length, 2);
+    std::size_t length = 6;
+    if (line.size() >= 8) {
+        for (std::size_t i = 0; i < 6; ++i) digits[i] = line[yymmdd[i]];
+    } else {
+        length = columns(line, 7, 8).copy(digits, 2);
+        length += columns(line, 1, 2).copy(digits + length, 2);
+        length += columns(line, 4, 5).copy(digits + length, 2);
+    }
     std::string_view dateDigits(digits, length);
     // The digits are shown as they are read. A quote that is stored shows its date in
     // their place, which for a valid date is the same digits: so they are written only

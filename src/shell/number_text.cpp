@@ -52,18 +52,18 @@ std::string fractionOrLargeText(float value);
 
 ShortText shortNumberText(float value) {
     ShortText text;
-    auto written = std::to_chars(text.characters, text.characters + sizeof text.characters, 0);
-    // Whole numbers of up to seven digits (dates, volumes, counts) are their digits.
-    if (value != 0 && !std::isnan(value)) {
-        if (std::fabs(value) < 1e7f && value == std::trunc(value)) {
-            written = std::to_chars(text.characters, text.characters + sizeof text.characters,
-                                    static_cast<long>(value));
-        } else {
-            std::string other = fractionOrLargeText(value);
-            written.ptr = std::copy(other.begin(), other.end(), text.characters);
-        }
+    char* end = text.characters;
+    // Whole numbers of up to seven digits (dates, volumes, counts) are their digits; 0 and
+    // "no number" are "0".
+    if (std::fabs(value) < 1e7f && static_cast<float>(static_cast<long>(value)) == value) {
+        end = std::to_chars(end, end + sizeof text.characters, static_cast<long>(value)).ptr;
+    } else if (std::isnan(value)) {
+        *end++ = '0';
+    } else {
+        std::string other = fractionOrLargeText(value);
+        end = std::copy(other.begin(), other.end(), end);
     }
-    text.length = static_cast<std::size_t>(written.ptr - text.characters);
+    text.length = static_cast<std::size_t>(end - text.characters);
     return text;
 }
 

@@ -4,7 +4,7 @@ namespace valomire {
 
 void closeAllFiles(Program& p) {
     for (DosFile& file : p.channels) abandonFile(file);
-    p.gatheredAppends.clear(); // appends a failure left behind: never counted
+    p.gatheredQuotes.clear(); // appends a failure left behind: never counted
 }
 
 } // namespace valomire

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <vector>
 
 #include "charts/chart_state.h"
 #include "platform/dos_files.h"
@@ -88,7 +89,7 @@ struct Program {
     // written when it finishes with the stock, or before the file is read. Appends that a
     // failure leaves behind here are never counted, so dropping them loses nothing.
     bool gatherAppends = false;
-    std::string gatheredAppends;
+    std::vector<QuoteRecord> gatheredQuotes;
     int gatheredFirstRecord = 0;
     ScreenColours colours;
     std::array<PixelBlock, 2> legendSwatch;

@@ -73,10 +73,12 @@ void openScratchFile(Program& p, int stepNumber) {
 }
 
 void writeGatheredQuotes(Program& p) {
-    if (p.gatheredAppends.empty()) return;
-    writeAt(p.platform.files, p.channels[channel::stock], offsetOf(p.gatheredFirstRecord),
-            p.gatheredAppends);
-    p.gatheredAppends.clear();
+    if (p.gatheredQuotes.empty()) return;
+    std::string records;
+    records.reserve(p.gatheredQuotes.size() * recordSize);
+    for (const QuoteRecord& quote : p.gatheredQuotes) appendQuote(records, quote);
+    p.gatheredQuotes.clear();
+    writeAt(p.platform.files, p.channels[channel::stock], offsetOf(p.gatheredFirstRecord), records);
 }
 
 void readQuote(Program& p, int record) {
@@ -99,12 +101,9 @@ void writeNextQuote(Program& p) {
                 encodeQuote(p.currentQuote));
         return;
     }
-    if (p.gatheredAppends.empty()) {
-        p.gatheredFirstRecord = p.stockRecord;
-        p.gatheredAppends.reserve(1u << 18);
-    }
-    appendQuote(p.gatheredAppends, p.currentQuote);
-    if (p.gatheredAppends.size() >= (1u << 18)) writeGatheredQuotes(p);
+    if (p.gatheredQuotes.empty()) p.gatheredFirstRecord = p.stockRecord;
+    p.gatheredQuotes.push_back(p.currentQuote);
+    if (p.gatheredQuotes.size() >= (1u << 13)) writeGatheredQuotes(p);
 }
 
 void copyToScratch(Program& p) {
