@@ -67,7 +67,7 @@ struct DecimalDigits {
     return d;
 }
 
-inline LeadingDecimal leadingDecimal(std::string_view text) {
+[[gnu::always_inline]] inline LeadingDecimal leadingDecimal(std::string_view text) {
     const char *at = text.data(), *end = at + text.size();
     bool negative = false;
     if (at != end && (*at == '-' || *at == '+')) negative = *at++ == '-';
