@@ -89,7 +89,7 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
 bool storeQuote(CaptureReading& reading) {
     Program& p = reading.p;
     ShortText date = shortNumberText(p.currentQuote.date);
-    while (date.length < 8) date.characters[date.length++] = ' ';
+    date.length = std::max<std::size_t>(date.length, 8); // blanks after a short one
     writeAt(p, 5, 1, date.view());
     validateQuote(p);
     p.stepNumber = reading.readStep;

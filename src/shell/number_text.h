@@ -15,7 +15,8 @@ std::string numberText(float value);
 // The same held in place (it is never longer than 13 characters), for what is shown for
 // every quote read.
 struct ShortText {
-    char characters[16];
+    char characters[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                           ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}; // blanks past the length
     std::size_t length = 0;
     std::string_view view() const { return {characters, length}; }
 };
