@@ -16,11 +16,14 @@ namespace {
 
 constexpr char endOfFileMark = 0x1A;
 
+[[gnu::noinline]] void findEndOfText(const ItemReader& r) {
+    auto mark = r.text.find(endOfFileMark);
+    r.endOfText = mark == std::string_view::npos ? r.text.size() : mark;
+}
+
 std::size_t end(const ItemReader& r) {
-    if (r.endOfText == std::string_view::npos) {
-        auto mark = r.text.find(endOfFileMark);
-        r.endOfText = mark == std::string_view::npos ? r.text.size() : mark;
-    }
+    if (r.endOfText == std::string_view::npos) [[unlikely]]
+        findEndOfText(r);
     return r.endOfText;
 }
 
@@ -168,22 +171,24 @@ std::optional<double> plainNumberItem(Cursor& c) {
     return number.value;
 }
 
+// Any other number item, or none, kept out of the common way.
+[[gnu::noinline]] double generalNumberItem(ItemReader& r, Cursor c) {
+    std::string_view item = c.numberText();
+    r.at = c.at; // an item that is no number is passed over all the same
+    if (item.empty()) return 0;
+    if (!isNumberText(item)) throw Failure{failure::typeMismatch};
+    return valueOf(item);
+}
+
 } // namespace
 
 double numberItem(ItemReader& r) {
     Cursor c(r);
     c.requireMore();
-    double value = 0;
-    if (auto plain = plainNumberItem(c)) {
-        value = *plain;
-    } else {
-        std::string_view item = c.numberText();
-        r.at = c.at; // an item that is no number is passed over all the same
-        if (!item.empty() && !isNumberText(item)) throw Failure{failure::typeMismatch};
-        if (!item.empty()) value = valueOf(item);
-    }
+    auto plain = plainNumberItem(c);
+    if (!plain) return generalNumberItem(r, c);
     r.at = c.at;
-    return value;
+    return *plain;
 }
 
 void skipItem(ItemReader& r) {
