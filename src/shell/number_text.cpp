@@ -1,10 +1,13 @@
 #include "shell/number_text.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace valomire {
 
@@ -48,6 +51,34 @@ namespace {
 
 std::string fractionOrLargeText(float value);
 
+// "00" to "99", for writing whole numbers two digits at a time.
+constexpr auto digitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// The digits of a whole number below ten million; where they end.
+char* wholeNumberDigits(char* out, std::uint32_t n) {
+    std::size_t length = n < 10        ? 1
+                         : n < 100     ? 2
+                         : n < 1000    ? 3
+                         : n < 10000   ? 4
+                         : n < 100000  ? 5
+                         : n < 1000000 ? 6
+                                       : 7;
+    char* at = out + length;
+    for (; n >= 100; n /= 100) std::memcpy(at -= 2, &digitPairs[2 * (n % 100)], 2);
+    if (n >= 10)
+        std::memcpy(at - 2, &digitPairs[2 * n], 2);
+    else
+        at[-1] = static_cast<char>('0' + n);
+    return out + length;
+}
+
 } // namespace
 
 ShortText shortNumberText(float value) {
@@ -56,7 +87,8 @@ ShortText shortNumberText(float value) {
     // Whole numbers of up to seven digits (dates, volumes, counts) are their digits; 0 and
     // "no number" are "0".
     if (std::fabs(value) < 1e7f && static_cast<float>(static_cast<long>(value)) == value) {
-        end = std::to_chars(end, end + sizeof text.characters, static_cast<long>(value)).ptr;
+        if (value < 0) *end++ = '-';
+        end = wholeNumberDigits(end, static_cast<std::uint32_t>(std::fabs(value)));
     } else if (std::isnan(value)) {
         *end++ = '0';
     } else {
