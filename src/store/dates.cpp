@@ -15,10 +15,14 @@ bool isDigit(char ch) {
     return ch >= '0' && ch <= '9';
 }
 
+[[gnu::noinline]] int twoCharactersValue(std::string_view text, std::size_t at) {
+    return static_cast<int>(valueOf(text.substr(at, 2)));
+}
+
 int twoDigits(std::string_view text, std::size_t at) {
     if (isDigit(text[at]) && isDigit(text[at + 1])) [[likely]]
         return (text[at] - '0') * 10 + (text[at + 1] - '0');
-    return static_cast<int>(valueOf(text.substr(at, 2)));
+    return twoCharactersValue(text, at);
 }
 
 bool leapYear(int year) {

@@ -29,6 +29,10 @@ TEST(NumberText, SevenSignificantDigitsWithoutWaste) {
         {1e-7f, ".0000001"},
         {1e-8f, "1E-08"},
         {-12345678, "-1.234568E+07"},
+        {7, "7"},
+        {42, "42"},
+        {100, "100"},
+        {-1234567, "-1234567"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(numberText(value), text) << value;
 }
