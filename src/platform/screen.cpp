@@ -41,7 +41,12 @@ void writeAtCursor(Screen& screen, std::string_view text) {
 }
 
 void writeAt(Screen& screen, int row, int column, std::string_view text) {
-    moveCursor(screen, row, column);
+    locate(screen.text, row, column);
+    if (screen.mode == ScreenMode::text) {
+        writeText(screen.text, text);
+        ++screen.version;
+        return;
+    }
     writeAtCursor(screen, text);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/text_screen.h"
 
 #include <algorithm>
+#include <span>
 
 #include "platform/failure.h"
 
@@ -52,7 +53,12 @@ void setTextColours(TextScreen& screen, int foreground, int background, int bord
 }
 
 void clearText(TextScreen& screen) {
-    std::fill(screen.cells.begin(), screen.cells.end(), blankCell(screen, screen.background));
+    // One blank, then the blanks so far copied after themselves until the screen is full.
+    std::span<Cell> cells = screen.cells;
+    cells[0] = blankCell(screen, screen.background);
+    for (std::size_t filled = 1; filled < cells.size(); filled *= 2)
+        std::copy_n(cells.begin(), std::min(filled, cells.size() - filled),
+                    cells.begin() + static_cast<std::ptrdiff_t>(filled));
     screen.cursorRow = screen.cursorColumn = 1;
 }
 
