@@ -1,6 +1,11 @@
 // The classic number text and the reading of numbers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "shell/number_text.h"
 
 namespace valomire::testing {
@@ -49,6 +54,65 @@ TEST(ValueOf, ReadsTheNumberAtTheStart) {
         {"7 1", 7},      {".25", .25}, {"+4", 4}, {"1e", 1},      {"16", 16},
     };
     for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(valueOf(text), value) << text;
+}
+
+// Random texts of digits, points, blanks and other characters, short and long, each read
+// both by the eight-at-once way and one character at a time.
+std::vector<std::string> mixedTexts() {
+    std::mt19937 random(1988);
+    const std::string_view alphabet = "0123456789012345678901234567890123456789.. ,x\r";
+    std::vector<std::string> texts = {"",        ".",          "5.",       ".5",
+                                      "1234567", "12345678",   "1.234567", "123456.7",
+                                      "1.2.3",   "21.000    ", "000000.1"};
+    for (int i = 0; i < 100000; ++i) {
+        std::string text(random() % 13, ' ');
+        for (char& ch : text) ch = alphabet[random() % alphabet.size()];
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+TEST(DecimalDigits, EightAtOnceReadsWhatOneByOneReads) {
+    for (const std::string& text : mixedTexts()) {
+        const char *at = text.data(), *end = at + text.size();
+        DecimalDigits got = scanDecimalDigits(at, end);
+        // One character at a time.
+        DecimalDigits want;
+        std::size_t i = 0;
+        auto run = [&] {
+            std::size_t from = i;
+            while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+                want.whole = want.whole * 10 + static_cast<unsigned>(text[i++] - '0');
+            return i - from;
+        };
+        want.digits = run();
+        if (i < text.size() && text[i] == '.')
+            ++i, want.decimals = run(), want.digits += want.decimals;
+        EXPECT_EQ(at - text.data(), static_cast<std::ptrdiff_t>(i)) << text;
+        EXPECT_EQ(got.digits, want.digits) << text;
+        EXPECT_EQ(got.decimals, want.decimals) << text;
+        if (want.digits <= DecimalDigits::mostExact) {
+            EXPECT_EQ(got.whole, want.whole) << text;
+        }
+    }
+}
+
+TEST(PlainDecimal, OnlyOneDecimalBetweenBlanksCorrectlyRounded) {
+    for (const std::string& text : mixedTexts()) {
+        std::size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+        std::string number = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+        std::size_t digits = 0, points = 0;
+        bool plain = !number.empty();
+        for (char ch : number)
+            digits += ch >= '0' && ch <= '9', points += ch == '.',
+                plain = plain && ((ch >= '0' && ch <= '9') || ch == '.');
+        plain = plain && digits > 0 && digits <= 15 && points <= 1;
+        auto got = plainDecimal(text);
+        ASSERT_EQ(got.has_value(), plain) << '"' << text << '"';
+        if (plain) {
+            EXPECT_EQ(*got, std::strtod(number.c_str(), nullptr)) << text;
+        }
+    }
 }
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
