@@ -159,7 +159,10 @@ void readCaptures(benchmark::State& state, Service service, bool stocksExist) {
     state.counters["stocks"] = portfolios * stocksEach;
 }
 
-void awkSumsAColumn(benchmark::State& state, Service service) {
+// awk summing the volume column of the same captures: by awk's own fields (the fifth of a
+// Dow Jones line, the second item of the others), or, for Dow Jones, cut out by its
+// character positions.
+void awkSumsAColumn(benchmark::State& state, Service service, bool byPositions) {
     fs::path captures = workspace().root / "awk";
     fs::remove_all(captures);
     fs::create_directories(captures);
@@ -169,10 +172,9 @@ void awkSumsAColumn(benchmark::State& state, Service service) {
         bytes += capture.size();
         write(captures / ("capture" + std::to_string(n)), capture);
     }
-    // The volume: by its columns in a Dow Jones capture, the second item in the others.
-    std::string program = service == Service::dowJones
-                              ? "'{ s += substr($0, 40, 10) } END { print s }'"
-                              : "-F, '{ s += $2 } END { print s }'";
+    std::string program = byPositions ? "'{ s += substr($0, 40, 10) } END { print s }'"
+                          : service == Service::dowJones ? "'{ s += $5 } END { print s }'"
+                                                         : "-F, '{ s += $2 } END { print s }'";
     std::string command = "awk " + program + " " + (captures / "capture*").string() + " >/dev/null";
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("awk failed");
@@ -199,12 +201,15 @@ BENCHMARK_CAPTURE(readCaptures, compuServeIntoExistingStocks, Service::compuServ
 BENCHMARK_CAPTURE(readCaptures, warnerIntoExistingStocks, Service::warner, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(awkSumsAColumn, dowJones, Service::dowJones)
+BENCHMARK_CAPTURE(awkSumsAColumn, dowJones, Service::dowJones, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(awkSumsAColumn, compuServe, Service::compuServe)
+BENCHMARK_CAPTURE(awkSumsAColumn, dowJonesByPositions, Service::dowJones, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(awkSumsAColumn, warner, Service::warner)
+BENCHMARK_CAPTURE(awkSumsAColumn, compuServe, Service::compuServe, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(awkSumsAColumn, warner, Service::warner, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
