@@ -86,9 +86,23 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
     return true;
 }
 
-bool storeQuote(CaptureReading& reading) {
+namespace {
+
+// A whole number's digits, without a leading zero, are its text.
+bool isNumbersOwnText(std::string_view text) {
+    return !text.empty() && text.size() <= 7 && (text[0] != '0' || text.size() == 1) &&
+           std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+} // namespace
+
+bool storeQuote(CaptureReading& reading, std::string_view dateText) {
     Program& p = reading.p;
-    ShortText date = shortNumberText(p.currentQuote.date);
+    ShortText date;
+    if (isNumbersOwnText(dateText))
+        date.length = dateText.copy(date.characters, sizeof date.characters);
+    else
+        date = shortNumberText(p.currentQuote.date);
     date.length = std::max<std::size_t>(date.length, 8); // blanks after a short one
     writeAt(p, 5, 1, date.view());
     validateQuote(p);

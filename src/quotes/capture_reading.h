@@ -34,8 +34,9 @@ bool captureSymbolIsValid(std::string_view symbol);
 bool takeStock(CaptureReading& reading, const std::string& symbol,
                const std::string& shownAfter = "");
 // The quote in currentQuote checked and, when it passes, appended. The code of a refused
-// quote stays in entryStatus.
-bool storeQuote(CaptureReading& reading);
+// quote stays in entryStatus. `dateText` is the date as the capture wrote it, when that
+// may be the date's own text (it is shown as such if it is, and saves making it).
+bool storeQuote(CaptureReading& reading, std::string_view dateText = {});
 // The count stored (or the stock marked removed when it got nothing), the file sorted if
 // needed and closed.
 void finishStock(CaptureReading& reading);

@@ -95,7 +95,7 @@ void readQuoteLine(CaptureReading& r, std::string_view line, bool bidAsked) {
     // plain numbers hold no two letters side by side; then only the rest can hold it.
     if (contains(general ? line : columns(line, 50, line.size()), "NO"))
         q.volume = q.high = q.low = q.close = 0;
-    storeQuote(r);
+    storeQuote(r, dateDigits);
 }
 
 void readQuoteLines(CaptureReading& r) {

@@ -27,7 +27,7 @@ void readWarner(CaptureReading& r) {
             continue;
         }
         for (;;) {
-            std::string date = r.text();
+            std::string_view date = r.textView();
             if (date.empty()) break;
             QuoteRecord& q = p.currentQuote;
             q.date = static_cast<float>(valueOf(date));
@@ -35,7 +35,7 @@ void readWarner(CaptureReading& r) {
             q.high = static_cast<float>(r.number());
             q.low = static_cast<float>(r.number());
             q.close = static_cast<float>(r.number());
-            if (!storeQuote(r) && p.entryStatus == 9) {
+            if (!storeQuote(r, date) && p.entryStatus == 9) {
                 skipToEmptyItem(r); // the stock is full
                 break;
             }

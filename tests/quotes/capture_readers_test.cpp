@@ -1,6 +1,8 @@
 // The capture readers of the three services, on small capture files written by the tests.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "quotes/download_entry.h"
 #include "support/harness.h"
 
@@ -166,6 +168,28 @@ TEST(DownloadEntry, TheScreensAndTheDeletionOfTheCapture) {
     EXPECT_EQ(services[10].substr(0, 12), "      9 Exit");
     EXPECT_EQ(question[9].substr(0, 27), "Delete C:CAPTURE.TXT (Y/N)?");
     EXPECT_FALSE(std::filesystem::exists(c.dir / "CAPTURE.TXT"));
+}
+
+TEST(DownloadEntry, TheLastDateReadStaysShownAtRowFive) {
+    // The date's own text, whatever the capture wrote: no leading zero, no decimals.
+    const std::tuple<char, std::string, const char*> cases[] = {
+        {'1',
+         djPage("KO",
+                djLine("03/14/88", "2", "1", "1", "1") + djLine("03/15/88", "2", "1", "1", "1")),
+         "880315  "},
+        {'1',
+         djPage("KO",
+                djLine("03/14/88", "2", "1", "1", "1") + djLine("13/15/88", "2", "1", "1", "1")),
+         "881315  "}, // a bad date is shown as read, then dropped
+        {'2', "KO,COKE,1\r\n0880314.0,1,2,1,1,0\r\n", "880314  "},
+        {'3', "KO,COKE,0,0\r\n0880316,1,2,1,1\r\n880317.5,1,2,1,1\r\n", "880317.5"},
+    };
+    for (const auto& [service, capture, shown] : cases) {
+        Capture c(std::string("capture.txt{Enter}") + service + "{snap delete}n", capture,
+                  {{"KO", {}}});
+        downloadEntry(c.p);
+        EXPECT_EQ(c.snapRows("delete")[4].substr(0, 8), shown) << capture;
+    }
 }
 
 TEST(DownloadEntry, ANameOutsideThePortfolioIsRefused) {
