@@ -1,6 +1,7 @@
 #include "quotes/capture_readers.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "shell/console.h"
 #include "shell/number_text.h"
@@ -52,11 +53,11 @@ float priceColumn(std::string_view column, bool& general) {
 void readQuoteLine(CaptureReading& r, std::string_view line, bool bidAsked) {
     Program& p = r.p;
     // MM/DD/YY as YYMMDD; a short line gives fewer digits.
-    constexpr std::size_t yymmdd[] = {6, 7, 0, 1, 3, 4};
     char digits[6];
     std::size_t length = 6;
     if (line.size() >= 8) {
-        for (std::size_t i = 0; i < 6; ++i) digits[i] = line[yymmdd[i]];
+        const char yymmdd[6] = {line[6], line[7], line[0], line[1], line[3], line[4]};
+        std::memcpy(digits, yymmdd, sizeof digits);
     } else {
         length = columns(line, 7, 8).copy(digits, 2);
         length += columns(line, 1, 2).copy(digits + length, 2);
