@@ -50,6 +50,40 @@ TEST(DosFiles, NamesAreUpperCaseAndFoundWhateverTheirCase) {
     EXPECT_FALSE(std::filesystem::exists(d.c / "IBM.STK"));
 }
 
+// Names are found through listings kept of the directories, which must follow whatever
+// another program does there meanwhile.
+TEST(DosFiles, WhatOtherProgramsChangeMeanwhileIsSeen) {
+    Disks d;
+    namespace fs = std::filesystem;
+    EXPECT_FALSE(fileExists(d.fs, "IBM.STK")); // C: is listed now
+    writeFile(d.c / "ibm.stk", "theirs");
+    EXPECT_EQ(content(d.fs, "IBM.STK"), "theirs");
+    fs::rename(d.c / "ibm.stk", d.c / "Ibm.Stk");
+    EXPECT_EQ(content(d.fs, "IBM.STK"), "theirs");
+    fs::remove(d.c / "Ibm.Stk");
+    EXPECT_FALSE(fileExists(d.fs, "IBM.STK"));
+    create(d.fs, "IBM.STK", "ours");
+    EXPECT_EQ(readFile(d.c / "IBM.STK"), "ours");
+
+    // A directory put in the place of another, below the drive and above it.
+    fs::create_directory(d.c / "data");
+    writeFile(d.c / "data" / "x.txt", "old");
+    EXPECT_EQ(content(d.fs, "C:\\DATA\\X.TXT"), "old");
+    fs::rename(d.c / "data", d.c / "gone");
+    fs::create_directory(d.c / "Data");
+    writeFile(d.c / "Data" / "X.txt", "new");
+    EXPECT_EQ(content(d.fs, "C:\\DATA\\X.TXT"), "new");
+
+    fs::create_directories(d.b / "up" / "drive");
+    writeFile(d.b / "up" / "drive" / "a.txt", "first");
+    mapDrive(d.fs, 'D', d.b / "up" / "drive");
+    EXPECT_EQ(content(d.fs, "D:A.TXT"), "first");
+    fs::rename(d.b / "up", d.b / "before");
+    fs::create_directories(d.b / "up" / "drive");
+    writeFile(d.b / "up" / "drive" / "A.Txt", "second");
+    EXPECT_EQ(content(d.fs, "D:A.TXT"), "second");
+}
+
 TEST(DosFiles, LongNamesAreCutToEightAndThree) {
     Disks d;
     create(d.fs, "PORTFOLIO.STOCK", "x");
