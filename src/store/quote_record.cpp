@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace valomire {
 
@@ -43,6 +44,20 @@ void appendQuote(std::string& bytes, const QuoteRecord& q) {
 std::string encodeQuote(const QuoteRecord& q) {
     std::string bytes;
     appendQuote(bytes, q);
+    return bytes;
+}
+
+std::string encodeQuotes(std::span<const QuoteRecord> quotes) {
+    std::string bytes;
+    // Where the machine holds singles as the file does, the records are their own bytes.
+    if constexpr (std::endian::native == std::endian::little &&
+                  std::numeric_limits<float>::is_iec559 && sizeof(QuoteRecord) == recordSize) {
+        bytes.resize(quotes.size() * recordSize);
+        std::memcpy(bytes.data(), quotes.data(), bytes.size());
+    } else {
+        bytes.reserve(quotes.size() * recordSize);
+        for (const QuoteRecord& quote : quotes) appendQuote(bytes, quote);
+    }
     return bytes;
 }
 

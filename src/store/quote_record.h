@@ -1,5 +1,6 @@
 // One quote as a stock file holds it: 20 bytes, five little-endian IEEE singles.
 #pragma once
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,8 @@ inline constexpr int recordSize = 20;
 std::string encodeQuote(const QuoteRecord& quote);
 // The same appended to bytes already there.
 void appendQuote(std::string& bytes, const QuoteRecord& quote);
+// Many records one after the other.
+std::string encodeQuotes(std::span<const QuoteRecord> quotes);
 // The record of 20 bytes; bytes missing at the end of a file read as zeros.
 QuoteRecord decodeQuote(std::string_view bytes);
 

@@ -74,9 +74,7 @@ void openScratchFile(Program& p, int stepNumber) {
 
 void writeGatheredQuotes(Program& p) {
     if (p.gatheredQuotes.empty()) return;
-    std::string records;
-    records.reserve(p.gatheredQuotes.size() * recordSize);
-    for (const QuoteRecord& quote : p.gatheredQuotes) appendQuote(records, quote);
+    std::string records = encodeQuotes(p.gatheredQuotes);
     p.gatheredQuotes.clear();
     writeAt(p.platform.files, p.channels[channel::stock], offsetOf(p.gatheredFirstRecord), records);
 }
