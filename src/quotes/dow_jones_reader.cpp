@@ -44,7 +44,7 @@ std::optional<std::string> symbolOfPage(std::string_view line) {
 
 // A column of one plain decimal is read as such; a fraction, an exponent or letters take
 // the general way, and then `general` is set.
-float priceColumn(std::string_view column, bool& general) {
+[[gnu::always_inline]] inline float priceColumn(std::string_view column, bool& general) {
     if (auto plain = plainDecimal(column)) return static_cast<float>(*plain);
     general = true;
     return parsePrice(column);
