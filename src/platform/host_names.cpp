@@ -8,6 +8,7 @@
 #include <string_view>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +46,27 @@ void removeName(Names& names, std::string_view name) {
     if (alike == names.end()) return;
     std::erase(alike->second, name);
     if (alike->second.empty()) names.erase(alike);
+}
+
+// A directory on a file system that other machines change too (a network share, or one
+// run by a user program): the kernel hears nothing of their changes there.
+bool changedElsewhereToo(const fs::path& directory) {
+    constexpr unsigned long remote[] = {
+        0x6969,     // NFS
+        0x517B,     // SMB
+        0xFF534D42, // CIFS
+        0xFE534D42, // SMB2
+        0x65735546, // FUSE (sshfs and the like)
+        0x01021997, // 9P
+        0x00C36400, // Ceph
+        0x5346414F, // AFS
+        0x47504653, // GPFS
+        0x0BD00BD0, // Lustre
+    };
+    struct statfs info {};
+    if (::statfs(directory.c_str(), &info) != 0) return true;
+    return std::find(std::begin(remote), std::end(remote),
+                     static_cast<unsigned long>(info.f_type)) != std::end(remote);
 }
 
 // The whole directory; false when it could not be read to its end.
@@ -131,12 +153,12 @@ struct HostNames::State {
     }
 
     // The directory's listing, read now when there is none; null when it cannot be
-    // watched or read.
+    // watched or read, or others may change it unheard.
     Listing* listingOf(const fs::path& directory) {
         if (auto known = watchOf.find(directory.string()); known != watchOf.end())
             return &byWatch.at(known->second);
         struct stat info {};
-        if (::stat(directory.c_str(), &info) != 0) return nullptr;
+        if (::stat(directory.c_str(), &info) != 0 || changedElsewhereToo(directory)) return nullptr;
         if (byWatch.size() >= mostWatched) forgetAll();
         // Watched first, then read: a change made meanwhile is in the listing already or
         // reported after it.
@@ -154,9 +176,10 @@ struct HostNames::State {
     // The path through the listings; nothing when a directory on the way cannot be
     // listed. The changes inside every listed directory are reported, but not those
     // above the root (a directory there renamed and another put in its place): so the
-    // directory the path ends in is checked to be the one that was listed.
-    std::optional<fs::path> listedPath(const fs::path& root,
-                                       const std::vector<std::string>& names) {
+    // directory the path ends in is checked to be the one that was listed, and when it
+    // is not, everything is read afresh.
+    std::optional<fs::path> listedPath(const fs::path& root, const std::vector<std::string>& names,
+                                       bool afresh = false) {
         fs::path path = root;
         Listing* listing = nullptr;
         for (const std::string& name : names) {
@@ -166,10 +189,12 @@ struct HostNames::State {
             path /= alike == listing->names.end() ? name : chosen(alike->second, name);
         }
         struct stat info {};
-        if (::stat(path.parent_path().c_str(), &info) != 0 || info.st_dev != listing->device ||
-            info.st_ino != listing->inode)
-            return std::nullopt;
-        return path;
+        if (::stat(path.parent_path().c_str(), &info) == 0 && info.st_dev == listing->device &&
+            info.st_ino == listing->inode)
+            return path;
+        if (afresh) return std::nullopt;
+        forgetAll();
+        return listedPath(root, names, true);
     }
 };
 
@@ -181,8 +206,6 @@ fs::path HostNames::pathOf(const fs::path& root, const std::vector<std::string>&
     std::lock_guard lock(inUse);
     if (state->watcher >= 0) {
         state->catchUp();
-        if (auto path = state->listedPath(root, names)) return *path;
-        state->forgetAll(); // and once more with everything read afresh
         if (auto path = state->listedPath(root, names)) return *path;
     }
     fs::path path = root;

@@ -2,8 +2,8 @@
 // host. Reading a directory for every name costs more than all else a file opening does,
 // so each directory read is kept as a listing and watched (inotify): every change made in
 // it since, by this program or another, is applied to the listing before the listing is
-// used again. A directory that cannot be watched is read each time. Safe to use from
-// several threads.
+// used again. A directory that cannot be watched, or that other machines may change (a
+// network share), is read each time. Safe to use from several threads.
 #pragma once
 #include <filesystem>
 #include <memory>
