@@ -68,3 +68,58 @@ TEST(DemoUtilities, ADeletedIndexRebuiltAndASplitUndone) {
 
 } // namespace
 } // namespace valomire::testing
+
+namespace valomire::testing {
+namespace {
+
+// A hand-made capture of each service put into the demo portfolio and read through Download
+// Entry: quotes appended to a stock, to one whose file lies in lower case, and new stocks,
+// then seen through List Quotes and View Portfolio.
+TEST(DemoDownloads, ACaptureOfEachServiceReadIntoTheDemoPortfolio) {
+    TempDir dir;
+    ASSERT_EQ(
+        std::system((std::string(VALOMIRE_DEMO) + " " + dir.path.string() + " >/dev/null").c_str()),
+        0);
+    const std::filesystem::path demo = dir / "DEMO";
+    writeFile(demo / "DJ.TXT", "\x1c\r\nDOW JONES STOCK QUOTES\r\n\r\nSTOCK DEC COMMON\r\n"
+                               "DATE      HIGH      LOW       CLOSE     VOLUME\r\n"
+                               "01/03/89 97 1/2     95        96 3/4    81000\r\n"
+                               "01/04/89 98        96 1/4     97.5      76500\r\n\r\n\x1e\r\n"
+                               "\x1c\r\nDOW JONES STOCK QUOTES\r\n\r\nSTOCK ORCL COMMON\r\n"
+                               "DATE      HIGH      LOW       CLOSE     VOLUME\r\n"
+                               "01/04/89 25        24        24.5      12000\r\n\r\n\x1e\r\n");
+    writeFile(demo / "CIS.TXT", "hwp,HEWLETT PACKARD,2\r\n870701,5000,50,1,.5,0\r\n"
+                                "870702,6000,51,1,.5,0\r\n");
+    writeFile(demo / "WCS.TXT", "WCS:SUNW,SUN MICRO,0,0\r\n890103,100,10,9,9.5\r\n\r\n");
+    auto before = [&](const char* file) { return stockQuotes(demo / file); };
+    std::size_t dec = before("DEC.STK").size(), hwp = before("hwp.stk").size();
+
+    // Main menu 2, Download Entry 3: the name, the service, "add" for each new stock, and the
+    // capture kept.
+    ProgramRun run = runProgram(dir.path, "23DJ.TXT{Enter}1xyn"
+                                          "3CIS.TXT{Enter}2n"
+                                          "3WCS.TXT{Enter}3xyn"
+                                          "5ORCL{Enter}y{snap orcl}m"
+                                          "1{snap view}{Enter}{snap table}m99");
+    EXPECT_EQ(run.status, 0);
+    auto decQuotes = stockQuotes(demo / "DEC.STK");
+    ASSERT_EQ(decQuotes.size(), dec + 2);
+    EXPECT_EQ(decQuotes[dec], (QuoteRecord{890103, 81000, 97.5f, 95, 96.75f}));
+    EXPECT_EQ(decQuotes[dec + 1], (QuoteRecord{890104, 76500, 98, 96.25f, 97.5f}));
+    auto hwpQuotes = stockQuotes(demo / "hwp.stk");
+    ASSERT_EQ(hwpQuotes.size(), hwp + 2);
+    EXPECT_EQ(hwpQuotes[hwp + 1], (QuoteRecord{870702, 6000, 51, 50, 50.5f}));
+    EXPECT_FALSE(std::filesystem::exists(demo / "HWP.STK"));
+    EXPECT_EQ(stockQuotes(demo / "SUNW.STK"),
+              (std::vector<QuoteRecord>{{890103, 100, 10, 9, 9.5f}}));
+
+    EXPECT_EQ(run.snapRows("orcl")[3], "890104 12000   25.0     24.0     24.5   ");
+    std::string table;
+    for (const std::string& row : run.snapRows("table")) table += row + "\n";
+    EXPECT_NE(table.find("ORCL        89/01/04  89/01/04      1"), std::string::npos) << table;
+    EXPECT_NE(table.find("SUNW        89/01/03  89/01/03      1"), std::string::npos) << table;
+    EXPECT_NE(table.find("DEC "), std::string::npos) << table;
+}
+
+} // namespace
+} // namespace valomire::testing
