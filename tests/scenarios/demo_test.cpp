@@ -1,5 +1,5 @@
 // The demo portfolio through the real program: a chart (its snapshot is the 320x200
-// picture), a rebuilt index and a split adjustment.
+// picture), a rebuilt index, a split adjustment and a capture of each service read in.
 #include <gtest/gtest.h>
 #include <png.h>
 
