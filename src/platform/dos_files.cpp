@@ -68,9 +68,7 @@ bool allowedInName(unsigned char ch) {
 // One component of a path, checked and cut to 8 + 3 characters as the disk system does;
 // empty when it is no valid short name.
 std::string shortName(std::string_view component) {
-    std::string upper;
-    for (char ch : component)
-        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::string upper = upperCase(component);
     auto dot = upper.find('.');
     std::string base = upper.substr(0, dot);
     std::string extension = dot == std::string::npos ? "" : upper.substr(dot + 1);
@@ -127,11 +125,6 @@ Location parseLocation(const DosFileSystem& fs, std::string_view name) {
         at.components.push_back(checked);
     }
     return at;
-}
-
-std::string upperCase(std::string text) {
-    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return text;
 }
 
 // One for the whole process: letting a watch go waits for the kernel, so it is done once,

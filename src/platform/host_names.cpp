@@ -26,12 +26,6 @@ constexpr std::size_t mostWatched = 16;
 constexpr std::uint32_t watchedChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                          IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
-std::string upperCase(std::string_view name) {
-    std::string upper(name);
-    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return upper;
-}
-
 // A directory's entries by their upper-case form; the host may hold several that differ
 // in case only.
 using Names = std::unordered_map<std::string, std::vector<std::string>>;
@@ -98,6 +92,12 @@ std::string lookUpOnce(const fs::path& directory, const std::string& wanted) {
 }
 
 } // namespace
+
+std::string upperCase(std::string_view name) {
+    std::string upper(name);
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return upper;
+}
 
 struct HostNames::State {
     struct Listing {

@@ -9,9 +9,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace valomire {
+
+// A name in upper case, the form in which the disk system compares names.
+std::string upperCase(std::string_view name);
 
 class HostNames {
   public:

@@ -41,12 +41,7 @@ void writeAtCursor(Screen& screen, std::string_view text) {
 }
 
 void writeAt(Screen& screen, int row, int column, std::string_view text) {
-    locate(screen.text, row, column);
-    if (screen.mode == ScreenMode::text) {
-        writeText(screen.text, text);
-        ++screen.version;
-        return;
-    }
+    locate(screen.text, row, column); // the write itself tells of the change
     writeAtCursor(screen, text);
 }
 

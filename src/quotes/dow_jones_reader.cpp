@@ -64,17 +64,14 @@ void readQuoteLine(CaptureReading& r, std::string_view line, bool bidAsked) {
         length += columns(line, 4, 5).copy(digits + length, 2);
     }
     std::string_view dateDigits(digits, length);
-    // The digits are shown as they are read. A quote that is stored shows its date in
-    // their place, which for a valid date is the same digits: so they are written only
-    // where no quote follows.
+    // A bad date drops the line without a word. The automatic download asks for dates it
+    // may have already; those are not stored twice.
     auto date = checkDate(p, dateDigits);
-    if (!date) {
-        writeAt(p, 5, 1, dateDigits);
-        return; // a bad date drops the line without a word
-    }
     const PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
-    // The automatic download asks for dates it may have already; those are not stored twice.
-    if (p.autoMode && p.quoteCount > 0 && *date <= entry.stats.lastDate) {
+    if (!date || (p.autoMode && p.quoteCount > 0 && *date <= entry.stats.lastDate)) {
+        // The digits are shown as they are read. A quote that is stored shows its date in
+        // their place, which for a valid date is the same digits: so they are written
+        // here only, where no quote follows.
         writeAt(p, 5, 1, dateDigits);
         return;
     }

@@ -50,9 +50,9 @@ int reportGaps(Program& p) {
 
 void scanGaps(Program& p) {
     for (;;) {
-        if (!startStockTask(p, step::scanGaps, 13, scanQuoteGapsText)) return;
-        if (!pickStockWithFile(p, step::openStockForListing)) return;
-        p.stepNumber = step::scanGaps;
+        if (!startStockFileTask(p, step::scanGaps, 13, scanQuoteGapsText,
+                                step::openStockForListing))
+            return;
         int gaps = reportGaps(p);
         writeAtCursor(p.platform.screen,
                       "Scan Complete, " + signedNumberText(static_cast<float>(gaps)) + " gaps");

@@ -92,9 +92,8 @@ Then listRange(Program& p, const DateRange& range) {
 
 void listQuotes(Program& p) {
     for (;;) {
-        if (!startStockTask(p, step::listQuotes, 16, listQuotesText)) return;
-        if (!pickStockWithFile(p, step::openStockForListing)) return;
-        p.stepNumber = step::listQuotes;
+        if (!startStockFileTask(p, step::listQuotes, 16, listQuotesText, step::openStockForListing))
+            return;
         auto range = askAllQuotesOrRange(p, "List");
         if (!range) continue;
         if (listRange(p, *range) == Then::menu) return;

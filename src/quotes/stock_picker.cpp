@@ -149,6 +149,14 @@ bool startStockTask(Program& p, int stepNumber, int titleColumn, std::string_vie
     return false;
 }
 
+bool startStockFileTask(Program& p, int stepNumber, int titleColumn, std::string_view title,
+                        int openStepNumber) {
+    if (!startStockTask(p, stepNumber, titleColumn, title)) return false;
+    if (!pickStockWithFile(p, openStepNumber)) return false;
+    p.stepNumber = stepNumber;
+    return true;
+}
+
 AddAnswer offerToAddStock(Program& p) {
     if (p.portfolio.count >= maxStocks) {
         showStatus(p, 7);

@@ -18,6 +18,10 @@ void showEmptyPortfolio(Program& p);
 // The first screen of a task on one stock: files closed, the title on row 2 at its
 // column. False (after "Portfolio is empty") when there is no stock to choose.
 bool startStockTask(Program& p, int stepNumber, int titleColumn, std::string_view title);
+// The same, then a stock picked whose file opens (pickStockWithFile), and the task's step
+// again. False when there was no stock or the user left the picker.
+bool startStockFileTask(Program& p, int stepNumber, int titleColumn, std::string_view title,
+                        int openStepNumber);
 
 enum class AddAnswer { added, declined, portfolioFull };
 // For a symbol the picker did not find: "Portfolio is full", or the question "Do you want

@@ -27,14 +27,16 @@ std::size_t end(const ItemReader& r) {
     return r.endOfText;
 }
 
-// Which characters end a run: up to four, as a table a byte and as four characters (the
-// first repeated where there are fewer), made once for each kind of item.
+// Which characters end a run: up to four (the first repeated where there are fewer), made
+// once for each kind of item.
 struct Stops {
     char characters[4] = {};
-    bool at[256] = {};
     constexpr explicit Stops(std::string_view stops) {
         for (std::size_t i = 0; i < 4; ++i) characters[i] = stops[i < stops.size() ? i : 0];
-        for (char ch : stops) at[static_cast<unsigned char>(ch)] = true;
+    }
+    bool has(char ch) const {
+        return ch == characters[0] || ch == characters[1] || ch == characters[2] ||
+               ch == characters[3];
     }
 };
 
@@ -57,7 +59,7 @@ std::size_t firstStop(std::string_view text, std::size_t from, std::size_t last,
             return at + static_cast<std::size_t>(std::countr_zero(mask));
     }
 #endif
-    while (at < last && !stops.at[static_cast<unsigned char>(text[at])]) ++at;
+    while (at < last && !stops.has(text[at])) ++at;
     return at;
 }
 
@@ -164,7 +166,7 @@ std::optional<double> plainNumberItem(Cursor& c) {
     LeadingDecimal number = leadingDecimal(c.text.substr(at, c.last - at));
     if (number.length == 0 || !number.plain) return std::nullopt;
     at += number.length;
-    if (at < c.last && !numberStops.at[static_cast<unsigned char>(c.text[at])]) return std::nullopt;
+    if (at < c.last && !numberStops.has(c.text[at])) return std::nullopt;
     c.at = at;
     c.skipBlanks();
     c.skipDelimiter();

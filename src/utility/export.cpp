@@ -62,9 +62,8 @@ std::string exportName(const Program& p, Form form) {
 
 void exportFile(Program& p) {
     for (;;) {
-        if (!startStockTask(p, step::exportFile, 16, exportFileText)) return;
-        if (!pickStockWithFile(p, step::openStockForUtility)) return;
-        p.stepNumber = step::exportFile;
+        if (!startStockFileTask(p, step::exportFile, 16, exportFileText, step::openStockForUtility))
+            return;
         auto range = askAllQuotesOrRange(p, "Export");
         if (!range) continue;
         auto form = askForm(p);

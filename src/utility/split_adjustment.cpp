@@ -80,9 +80,9 @@ std::optional<float> askFactor(Program& p) {
 
 void splitAdjustment(Program& p) {
     for (;;) {
-        if (!startStockTask(p, step::splitAdjustment, 13, splitAdjustmentText)) return;
-        if (!pickStockWithFile(p, step::openStockForUtility)) return;
-        p.stepNumber = step::splitAdjustment;
+        if (!startStockFileTask(p, step::splitAdjustment, 13, splitAdjustmentText,
+                                step::openStockForUtility))
+            return;
         auto splitDate = askSplitDate(p);
         if (!splitDate) continue;
         auto factor = askFactor(p);
