@@ -1,5 +1,6 @@
-# make run   builds the program and starts it in run/ (created if missing, ignored by git)
-# make test  builds the program and runs every test
+# make run   installs missing Debian packages, builds the program and starts it in run/
+#            (created if missing, ignored by git)
+# make test  installs missing Debian packages, builds the program and runs every test
 BUILD ?= build
 TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
@@ -8,21 +9,27 @@ CMAKE_FLAGS += -DVALOMIRE_WERROR=ON
 endif
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test sanitize fuzz fuzz-smoke clean
+.PHONY: all build run test sanitize fuzz fuzz-smoke clean deps-run deps-test deps-ci
 
 all: build
+
+# tools/install-deps holds the one list of packages; it installs only what is missing.
+deps-run deps-test deps-ci: deps-%:
+	@tools/install-deps $*
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The demo portfolio is written on the first run; rm -rf run starts over.
-run: build
+run: deps-run
+	$(MAKE) build
 	mkdir -p run
 	test -f run/DEMO/PORTFILE || $(BUILD)/valomire-demo run
 	cd run && ../$(BUILD)/valomire
 
-test: build
+test: deps-test
+	$(MAKE) build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -30,7 +37,7 @@ sanitize:
 	$(MAKE) test BUILD=build-sanitize TYPE=Debug CMAKE_FLAGS="$(CMAKE_FLAGS) -DVALOMIRE_SANITIZE=ON -DVALOMIRE_BENCH=OFF"
 
 # The fuzz targets, built with clang and libFuzzer; fuzz-smoke runs each for a short while.
-fuzz:
+fuzz: deps-ci
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVALOMIRE_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 
