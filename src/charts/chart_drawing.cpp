@@ -108,13 +108,14 @@ void prepareChartScreen(Program& p) {
             line(p, 312, y, 314, y, 1);
         }
     for (int price = s.bottom; price <= s.top; price += s.majorStep) {
-        int y = nearest(priceToY(p, static_cast<float>(price)));
+        // The label's row comes from the exact height, not from the tick's pixel row.
+        float exactY = priceToY(p, static_cast<float>(price));
+        int y = nearest(exactY);
         line(p, 36, y, 40, y, 1);
         line(p, 312, y, 316, y, 1);
         std::string label = std::to_string(price);
         if (label.size() <= 4) {
-            writeAt(p, nearest(static_cast<float>(y) / 8 + 1), 5 - static_cast<int>(label.size()),
-                    label);
+            writeAt(p, nearest(exactY / 8 + 1), 5 - static_cast<int>(label.size()), label);
         } else {
             writeAt(p, 25, 1, blankLine);
             writeAt(p, 25, 1, label);

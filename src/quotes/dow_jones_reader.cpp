@@ -89,9 +89,9 @@ void readQuoteLine(CaptureReading& r, std::string_view line, bool bidAsked) {
     auto plainVolume = plainDecimal(volumeColumns);
     general = general || !plainVolume;
     q.volume = static_cast<float>(plainVolume ? *plainVolume : valueOf(volumeColumns));
-    // "NO" marks a day without trading, wherever it stands. A valid date and columns of
-    // plain numbers hold no two letters side by side; then only the rest can hold it.
-    if (contains(general ? line : columns(line, 50, line.size()), "NO"))
+    // "NO" where the numbers should stand marks a day without trading. Columns of plain
+    // numbers hold no letters, and a note after the volume is no reason to drop the prices.
+    if (general && contains(columns(line, 10, 49), "NO"))
         q.volume = q.high = q.low = q.close = 0;
     storeQuote(r, dateDigits);
 }

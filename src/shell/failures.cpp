@@ -211,7 +211,7 @@ std::string genericMessage(int code, int stepNumber) {
     case 71: return "Check disk drive";
     case 72: return "Disk media error";
     default:
-        return "Error" + signedNumberText(static_cast<float>(code)) + " at line" +
+        return "Error " + signedNumberText(static_cast<float>(code)) + " at line" +
                signedNumberText(static_cast<float>(stepNumber));
     }
 }

@@ -22,9 +22,10 @@ std::string trimmedSymbol(std::string_view symbol) {
 
 bool symbolNamesAFile(std::string_view symbol) {
     std::string name = trimmedSymbol(symbol);
-    if (name.empty() || name.size() > 8 || name[0] == '.') return false;
+    if (name.empty() || name.size() > 8) return false;
+    // No ".": the name before ".STK" holds none (BRK.A.STK is no file name).
     return std::all_of(name.begin(), name.end(), [](char ch) {
-        return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '.';
+        return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-';
     });
 }
 

@@ -37,8 +37,8 @@ struct PortfolioTable {
 std::string symbol8(std::string_view text);
 // The symbol without its trailing blanks.
 std::string trimmedSymbol(std::string_view symbol);
-// True when the symbol can name a stock file: 1 to 8 characters of A-Z, 0-9, "-" and ".",
-// not starting with ".". A symbol from a damaged index that fails this never names a file.
+// True when the symbol can name a stock file: 1 to 8 characters of A-Z, 0-9 and "-". A
+// symbol from a damaged index that fails this never names a file.
 bool symbolNamesAFile(std::string_view symbol);
 
 // The first row 1..N with this 8-character symbol; 0 when there is none.

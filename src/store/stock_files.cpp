@@ -173,8 +173,12 @@ void validateQuote(Program& p) {
 namespace {
 
 // A fraction with nothing below its line is beyond every limit, and refused as such.
-double divided(double numerator, double denominator) {
-    return denominator == 0 ? HUGE_VAL : numerator / denominator;
+float divided(float numerator, float denominator) {
+    return denominator == 0 ? HUGE_VALF : numerator / denominator;
+}
+
+float singleValueOf(std::string_view text) {
+    return static_cast<float>(valueOf(text));
 }
 
 } // namespace
@@ -185,15 +189,15 @@ float parsePrice(std::string_view text) {
         start == std::string_view::npos ? std::string_view{} : text.substr(start);
     // The text always holds a blank: one is thought added at its end.
     std::size_t blank = std::min(price.find(' '), price.size()), slash = price.find('/');
-    if (slash == std::string_view::npos) return static_cast<float>(valueOf(price));
+    if (slash == std::string_view::npos) return singleValueOf(price);
+    // In singles step by step: the quotient is rounded before the whole is added.
     if (slash > blank) {
-        double whole = valueOf(price.substr(0, blank));
-        double numerator = valueOf(price.substr(blank + 1, slash - blank - 1));
-        double denominator = valueOf(price.substr(slash + 1));
-        return static_cast<float>(whole + divided(numerator, denominator));
+        float whole = singleValueOf(price.substr(0, blank));
+        float numerator = singleValueOf(price.substr(blank + 1, slash - blank - 1));
+        float denominator = singleValueOf(price.substr(slash + 1));
+        return whole + divided(numerator, denominator);
     }
-    return static_cast<float>(
-        divided(valueOf(price.substr(0, slash)), valueOf(price.substr(slash + 1))));
+    return divided(singleValueOf(price.substr(0, slash)), singleValueOf(price.substr(slash + 1)));
 }
 
 void beginStockRewrite(Program& p, int openStepNumber) {

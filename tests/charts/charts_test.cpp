@@ -79,6 +79,19 @@ TEST(ChartScreen, LabelsTicksAndGrid) {
     EXPECT_EQ(pixelAt(chart.g(), 38, lowY), 3);
 }
 
+TEST(ChartScreen, ALabelStandsOnTheRowOfItsExactHeight) {
+    Chart chart("", quotesOn({880104}));
+    chart.p.chart.highestHigh = 4.8f;
+    chart.p.chart.lowestLow = 1.2f;
+    chart.p.chart.logScale = true;
+    computeScales(chart.p);
+    // 2 lies at y 76.29, in pixel row 76: its label goes to row nearest(10.54) = 11, where
+    // the pixel row would give nearest(10.5) = 10.
+    auto rows = chart.rows();
+    EXPECT_EQ(rows[10].substr(0, 4), "   2");
+    EXPECT_EQ(rows[9].substr(0, 4), "    ");
+}
+
 TEST(ChartScreen, AFiveCharacterLabelGoesToTheMessageRow) {
     Chart chart("", quotesOn({880104}));
     chart.p.chart.highestHigh = 10400;

@@ -63,14 +63,18 @@ TEST(DowJones, BidAskedNoLinesAndBadDates) {
     std::string capture = djPage("IBM",
                                  djLine("03/14/88", "12", "12 1/2", "", "100") +
                                      djLine("03/15/88", "NO", "TRADES", "", "") +
-                                     djLine("02/30/88", "1", "1", "1", "1"),
+                                     djLine("02/30/88", "1", "1", "1", "1") +
+                                     djLine("03/16/88", "1", "2", "1.5", "7         NOTE") +
+                                     djLine("03/17/88", "1", "2", "1 1/2", "8         NO"),
                                  true);
     Capture c(entry('1'), capture, {{"IBM", {}}});
     downloadEntry(c.p);
     // A bid/asked page: the first column is the low, the second the high; a blank close
-    // before a volume is their midpoint.
-    EXPECT_EQ(c.quotes("IBM"),
-              (std::vector<QuoteRecord>{{880314, 100, 12.5f, 12, 12.25f}, {880315, 0, 0, 0, 0}}));
+    // before a volume is their midpoint. "NO" zeroes a day only where its numbers stand.
+    EXPECT_EQ(c.quotes("IBM"), (std::vector<QuoteRecord>{{880314, 100, 12.5f, 12, 12.25f},
+                                                         {880315, 0, 0, 0, 0},
+                                                         {880316, 7, 2, 1, 1.5f},
+                                                         {880317, 8, 2, 1, 1.5f}}));
 }
 
 TEST(DowJones, RepeatedDatesManuallyAndInTheAutomaticDownload) {
@@ -204,7 +208,7 @@ TEST(HostileCapture, SymbolsThatCannotBeStocksAreSkipped) {
     for (const char* symbol : {"../ETC", "A/B", "A\\B", "TOOLONGSY",
                                "A\x01"
                                "B",
-                               ".."}) {
+                               "..", "BRK.A"}) {
         std::string capture = std::string(symbol) +
                               ",EVIL,1\r\n880314,1,2,1,1,0\r\nIBM,INTL,1\r\n880315,1,2,1,1,0\r\n";
         Capture c(entry('2', "{snap skipped}x"), capture, {{"IBM", {}}});
@@ -230,7 +234,7 @@ TEST(HostileCapture, MalformedContentEndsInAMessage) {
         const char* shown; // the start of the message, or "" for none
     } cases[] = {
         {"a number that is none", "IBM,INTL,1\r\n880314,lots,2,1,1,0\r\n", '2',
-         "==Error 13 at line"},
+         "==Error  13 at line"},
         {"a huge announced count", "IBM,INTL,1E30\r\n880314,1,2,1,1,0\r\n", '2', ""},
         {"binary bytes", std::string("\x00\xff\x1c\r\nSTOCK\r\nSTOCK IBM\r\n\x00\x01\x02", 24), '1',
          ""},

@@ -28,8 +28,8 @@ TEST(GenericMessage, TextsByCode) {
         {72, "Disk media error"},
     };
     for (const auto& [code, text] : cases) EXPECT_EQ(genericMessage(code, 1000), text);
-    EXPECT_EQ(genericMessage(5, 2290), "Error 5 at line 2290");
-    EXPECT_EQ(genericMessage(76, 11300), "Error 76 at line 11300");
+    EXPECT_EQ(genericMessage(5, 2290), "Error  5 at line 2290");
+    EXPECT_EQ(genericMessage(76, 11300), "Error  76 at line 11300");
 }
 
 TEST(FailureHandler, GeneralRuleGoesOnAtTheMenuOfTheArea) {
@@ -47,7 +47,7 @@ TEST(FailureHandler, GeneralRuleGoesOnAtTheMenuOfTheArea) {
         } catch (const GoTo& goTo) {
             EXPECT_EQ(goTo.to, destination) << stepNumber;
         }
-        EXPECT_NE(h.shown().find("==Error 5 at line " + std::to_string(stepNumber) + "=="),
+        EXPECT_NE(h.shown().find("==Error  5 at line " + std::to_string(stepNumber) + "=="),
                   std::string::npos);
     }
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "platform/failure.h"
 #include "store/stock_files.h"
 #include "support/harness.h"
@@ -134,6 +136,8 @@ TEST(ParsePrice, DecimalsAndFractions) {
         {"12 3/8", 12.375f}, {"12.375", 12.375f},  {"3/8", 0.375f},
         {"12", 12},          {"  45 3/4", 45.75f}, {"", 0},
         {"abc", 0},          {"1/0", HUGE_VALF},
+        // The quotient is a single before the whole is added: not 1 + 2/3 rounded once.
+        {"1 2/3", std::bit_cast<float>(0x3FD55556u)},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(parsePrice(text), value) << text;
 }
