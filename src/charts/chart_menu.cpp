@@ -113,7 +113,8 @@ ChartExit loadChart(Program& p) {
         showStatus(p, 5);
         return ChartExit::anotherChart;
     }
-    openStockFile(p, step::openChartStock);
+    // Opened for reading only: charting a stock whose file is gone makes no empty one.
+    openStockFileForReading(p, step::openChartStock);
     p.stepNumber = step::loadChart;
     c.volumeSum = 0;
     c.volumeDays = 0;

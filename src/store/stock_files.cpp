@@ -51,6 +51,14 @@ void openStockFile(Program& p, int stepNumber) {
     p.stockRecord = 0;
 }
 
+void openStockFileForReading(Program& p, int stepNumber) {
+    abandonFile(p.channels[channel::stock]);
+    storeStep(p, stepNumber, [&] {
+        p.channels[channel::stock] = openForReading(p.platform.files, stockFileName(p));
+    });
+    p.stockRecord = 0;
+}
+
 bool openExistingStockFile(Program& p, int stepNumber) {
     abandonFile(p.channels[channel::stock]);
     bool found = false;

@@ -24,6 +24,8 @@ void nameStock(Program& p, std::string_view symbol);
 // Closes the stock channel and opens the file of the current symbol, creating it empty
 // when it is missing. The failure handler takes a failure at the given step.
 void openStockFile(Program& p, int stepNumber);
+// The same for reading only: a missing file is a failure of the step, and nothing is made.
+void openStockFileForReading(Program& p, int stepNumber);
 // The same for a file that must exist already: a missing one goes to the failure handler
 // at the given step, which reports it and leaves entryStatus 99. False when it was missing.
 bool openExistingStockFile(Program& p, int stepNumber);

@@ -304,6 +304,19 @@ TEST(ChartLoad, AStockWithoutQuotesIsNotCharted) {
     EXPECT_EQ(chart.snapRows("none")[24].substr(0, 17), "Insufficient data");
 }
 
+TEST(ChartLoad, AMissingStockFileIsReportedAndNotMade) {
+    Chart chart("{snap missing}x", risingQuotes(10));
+    std::filesystem::remove(chart.dir / "IBM.STK");
+    try {
+        loadChart(chart.p);
+        ADD_FAILURE() << "charted without a file";
+    } catch (const GoTo& goTo) {
+        EXPECT_EQ(goTo.to, Destination::charting);
+    }
+    EXPECT_EQ(chart.snapRows("missing")[24].substr(0, 18), "==File not found==");
+    EXPECT_FALSE(std::filesystem::exists(chart.dir / "IBM.STK"));
+}
+
 TEST(ChartLoad, WindowRules) {
     auto quotes = risingQuotes(550);
     const struct {
