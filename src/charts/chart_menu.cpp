@@ -114,7 +114,7 @@ ChartExit loadChart(Program& p) {
         return ChartExit::anotherChart;
     }
     // Opened for reading only: charting a stock whose file is gone makes no empty one.
-    openStockFileForReading(p, step::openChartStock);
+    openExistingStockFile(p, step::openChartStock);
     p.stepNumber = step::loadChart;
     c.volumeSum = 0;
     c.volumeDays = 0;

@@ -51,24 +51,15 @@ void openStockFile(Program& p, int stepNumber) {
     p.stockRecord = 0;
 }
 
-void openStockFileForReading(Program& p, int stepNumber) {
-    abandonFile(p.channels[channel::stock]);
-    storeStep(p, stepNumber, [&] {
-        p.channels[channel::stock] = openForReading(p.platform.files, stockFileName(p));
-    });
-    p.stockRecord = 0;
-}
-
 bool openExistingStockFile(Program& p, int stepNumber) {
     abandonFile(p.channels[channel::stock]);
+    p.stockRecord = 0;
     bool found = false;
     runStep(p, stepNumber, [&] {
-        DosFile probe = openForReading(p.platform.files, stockFileName(p));
+        p.channels[channel::stock] = openForReading(p.platform.files, stockFileName(p));
         found = true;
     });
-    if (!found) return false;
-    openStockFile(p, stepNumber);
-    return true;
+    return found;
 }
 
 void openScratchFile(Program& p, int stepNumber) {

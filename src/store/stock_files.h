@@ -24,10 +24,9 @@ void nameStock(Program& p, std::string_view symbol);
 // Closes the stock channel and opens the file of the current symbol, creating it empty
 // when it is missing. The failure handler takes a failure at the given step.
 void openStockFile(Program& p, int stepNumber);
-// The same for reading only: a missing file is a failure of the step, and nothing is made.
-void openStockFileForReading(Program& p, int stepNumber);
-// The same for a file that must exist already: a missing one goes to the failure handler
-// at the given step, which reports it and leaves entryStatus 99. False when it was missing.
+// The same for reading a file that must exist already, which is never made: a missing one
+// goes to the failure handler at the given step (which reports it, and in the tasks that
+// go on leaves entryStatus 99). False when it did not open.
 bool openExistingStockFile(Program& p, int stepNumber);
 // Closes the scratch channel and opens "MKTUPD" empty.
 void openScratchFile(Program& p, int stepNumber);
