@@ -115,7 +115,8 @@ enum class FieldEnd { up, down, cleared, quit };
 FieldEnd editField(Program& p, const EditScreen& screen, int entry) {
     SettingEntry& setting = entryOf(p, screen, entry);
     const int row = rowOf(screen, entry);
-    const int width = static_cast<int>(valueOf(setting.width));
+    // The width comes from "CONFIG.FIL": a field reaches at most the screen's last column.
+    const int width = static_cast<int>(std::clamp(roundHalfEven(valueOf(setting.width)), 0LL, 20LL));
     std::string& buffer = setting.editCopy;
     Screen& display = p.platform.screen;
     auto cursorTo = [&] {

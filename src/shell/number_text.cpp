@@ -175,4 +175,8 @@ long long roundHalfEven(double value) {
     return static_cast<long long>(std::nearbyint(value)); // the default rounding: halves to even
 }
 
+bool isWholeNumberIn(double value, double low, double high) {
+    return value >= low && value <= high && value == std::floor(value); // NaN is none
+}
+
 } // namespace valomire

@@ -164,5 +164,8 @@ struct EightCharacters {
 
 // Rounded to the nearest whole number, halves to even.
 long long roundHalfEven(double value);
+// True for a whole number from low to high: what a count or a number read from a file
+// must be before it is used as one.
+bool isWholeNumberIn(double value, double low, double high);
 
 } // namespace valomire

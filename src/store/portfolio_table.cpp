@@ -102,7 +102,7 @@ PortfolioTable readPortfolioIndexText(std::string_view text) {
     ItemReader reader{text};
     PortfolioTable table;
     double count = numberItem(reader);
-    if (count < 0 || count > maxStocks || count != static_cast<int>(count))
+    if (!isWholeNumberIn(count, 0, maxStocks))
         throw Failure{failure::subscriptOutOfRange}; // more rows than the table holds
     table.count = static_cast<int>(count);
     for (int row = 1; row <= table.count; ++row) {
@@ -112,6 +112,9 @@ PortfolioTable readPortfolioIndexText(std::string_view text) {
              {&e.quoteCount, &e.stats.maxHigh, &e.stats.minLow, &e.stats.firstDate,
               &e.stats.lastDate, &e.stats.maxVolume, &e.stats.minVolume, &e.downloadMark})
             *number = static_cast<float>(numberItem(reader));
+        // Tasks take a quote count as a record number: one that no stock file can hold
+        // would have them write over its records.
+        if (!isWholeNumberIn(e.quoteCount, 0, maxQuotes)) throw Failure{failure::subscriptOutOfRange};
     }
     sortPortfolio(table);
     return table;

@@ -9,6 +9,7 @@
 namespace valomire {
 
 inline constexpr int maxStocks = 52;
+inline constexpr int maxQuotes = 550; // the records a stock file holds at most
 // The symbol of a row marked for removal whose stock file stays on disk.
 inline const std::string removedSymbol = std::string("\x07") + std::string(7, ' ');
 

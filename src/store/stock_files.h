@@ -10,7 +10,6 @@
 
 namespace valomire {
 
-inline constexpr int maxQuotes = 550;
 inline constexpr float largestValue = 9999999;
 
 // The file names of the open portfolio: the stock file of the symbol in the slot, the

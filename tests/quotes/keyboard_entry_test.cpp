@@ -158,7 +158,11 @@ TEST(SortStockFile, AtMost550Records) {
     std::vector<float> dates;
     for (int i = 0; i < 560; ++i) dates.push_back(fromDayNumber(toDayNumber(850101).dayNumber + i));
     std::reverse(dates.begin(), dates.end());
-    Sorting s(quotesOn(dates), "{snap limit}x");
+    auto quotes = quotesOn(dates);
+    // An index counts 550 at most; the ten beyond are counted in memory only.
+    Sorting s(std::vector<QuoteRecord>(quotes.begin(), quotes.begin() + 550), "{snap limit}x");
+    writeFile(s.dir / "IBM.STK", stockBytes(quotes));
+    s.p.quoteCount = 560;
     sortStockFile(s.p);
     EXPECT_EQ(s.snapRows("limit")[24].substr(0, 31), "Number of quotes limit exceeded");
     auto sorted = s.quotes("IBM");

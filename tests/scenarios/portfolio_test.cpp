@@ -50,6 +50,23 @@ TEST(StartUpPortfolio, ADamagedIndexAsksForAReorganization) {
               " 1 \r\n\"IBM     \",2,11.5,9,880314,880315,100,100,0\r\n");
 }
 
+TEST(StartUpPortfolio, AQuoteCountNoFileHoldsIsADamagedIndex) {
+    for (const char* count : {"1E+10", "-5", "1E30"}) {
+        TempDir dir;
+        writeFile(dir / "PORTFILE",
+                  std::string(" 1 \r\n\"IBM     \",") + count + ",2,3,880314,880315,6,7,0\r\n");
+        std::string quotes = stockBytes(quotesOn({880314, 880315}));
+        writeFile(dir / "IBM.STK", quotes);
+        // Keyboard Entry and Delete Quotes of March find no stock to change.
+        ProgramRun run = runProgram(
+            dir.path, "{snap damaged}x92{snap quotes}2IBM{Enter}n4IBM{Enter}n880301{Enter}"
+                      "880331{Enter}yy99");
+        EXPECT_EQ(run.snapRows("damaged")[24], "==Portfolio error, please reorganize==  ")
+            << count;
+        EXPECT_EQ(readFile(dir / "IBM.STK"), quotes) << count;
+    }
+}
+
 TEST(DemoPortfolio, OpensAndReadsBackAsWritten) {
     TempDir dir;
     ASSERT_EQ(

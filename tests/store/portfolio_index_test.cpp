@@ -80,6 +80,12 @@ TEST(PortfolioIndex, DamagedIndexesAreReportedAsSuch) {
         {" 2 \r\n\"A\",1,2,3,4,5,6,7,0\r\n", 62},
         {"", 62},
         {" 1 \r\n\"A\",1,2,3\r\n", 62},
+        // Quote counts that no stock file holds: a task would take them as record numbers.
+        {" 1 \r\n\"A\",1E+10,2,3,4,5,6,7,0\r\n", 9},
+        {" 1 \r\n\"A\",-5,2,3,4,5,6,7,0\r\n", 9},
+        {" 1 \r\n\"A\",1E30,2,3,4,5,6,7,0\r\n", 9},
+        {" 1 \r\n\"A\",551,2,3,4,5,6,7,0\r\n", 9},
+        {" 1 \r\n\"A\",2.5,2,3,4,5,6,7,0\r\n", 9},
     };
     for (const auto& [text, code] : cases) {
         try {
@@ -116,7 +122,7 @@ TEST(RewritePortfolioIndex, AHostileSymbolNeverDeletesAFile) {
     writeFile(s.dir / "OUTSIDE.STK", "keep");
     s.platform.files.currentDirectory['C'] = "\\SUB";
     s.p.portfolioPathPrefix = "C:";
-    writeFile(s.dir / "sub" / "PORTFILE", " 1 \r\n\"..\\OUTSIDE\",-1,0,0,0,0,0,0,0\r\n");
+    writeFile(s.dir / "sub" / "PORTFILE", " 1 \r\n\"..\\OUTSIDE\",0,0,0,0,0,0,0,0\r\n");
     ASSERT_TRUE(loadPortfolioIndex(s.p));
     s.p.portfolio.rows[1].quoteCount = -1;
     rewritePortfolioIndex(s.p);
