@@ -78,8 +78,10 @@ void learnChart(Program& p) {
         if (code == 'Y' || code == 13) printFlag = -1;
         if (code == 'N') printFlag = 0;
     }
-    writeBytes(p.platform.files, autorun, autorunRecord(p, printFlag));
-    closeFile(p.platform.files, autorun);
+    runStep(p, step::writeAutorunLine, [&] {
+        writeBytes(p.platform.files, autorun, autorunRecord(p, printFlag));
+        closeFile(p.platform.files, autorun);
+    });
 }
 
 void analyzeMenu(Program& p) {

@@ -342,6 +342,16 @@ void deleteFile(DosFileSystem& fs, std::string_view name) {
     if (::unlink(path.c_str()) != 0) failWithErrno();
 }
 
+void discardFile(DosFileSystem& fs, std::string_view name) noexcept {
+    try {
+        std::error_code ignored;
+        std::filesystem::path path = hostPath(fs, name);
+        if (std::filesystem::is_regular_file(path, ignored)) ::unlink(path.c_str());
+    } catch (...) {
+        // Nothing to discard where the name leads nowhere.
+    }
+}
+
 void renameFile(DosFileSystem& fs, std::string_view from, std::string_view to) {
     count(fs, FileOp::rename);
     auto source = hostPath(fs, from);

@@ -91,6 +91,9 @@ void writeInPlaceOf(DosFileSystem& fs, std::string_view scratch, std::string_vie
                     std::string_view bytes, bool privateFile = false);
 
 void deleteFile(DosFileSystem& fs, std::string_view name);
+// Deletes what a rewrite that was given up left behind, without a word whatever the host
+// says.
+void discardFile(DosFileSystem& fs, std::string_view name) noexcept;
 // Renames a file; fails with 58 when the new name exists.
 void renameFile(DosFileSystem& fs, std::string_view from, std::string_view to);
 void makeDirectory(DosFileSystem& fs, std::string_view name);

@@ -91,8 +91,7 @@ void readQuoteLine(CaptureReading& r, std::string_view line, bool bidAsked) {
     q.volume = static_cast<float>(plainVolume ? *plainVolume : valueOf(volumeColumns));
     // "NO" where the numbers should stand marks a day without trading. Columns of plain
     // numbers hold no letters, and a note after the volume is no reason to drop the prices.
-    if (general && contains(columns(line, 10, 49), "NO"))
-        q.volume = q.high = q.low = q.close = 0;
+    if (general && contains(columns(line, 10, 49), "NO")) q.volume = q.high = q.low = q.close = 0;
     storeQuote(r, dateDigits);
 }
 

@@ -3,6 +3,7 @@
 #include "shell/console.h"
 #include "shell/failures.h"
 #include "shell/steps.h"
+#include "store/portfolio_selection.h"
 
 namespace valomire {
 
@@ -40,8 +41,8 @@ void recreateSettings(Program& p) {
 
 void leaveForStartDirectory(Program& p) {
     DosFileSystem& fs = p.platform.files;
-    runStep(p, step::deleteLeftoverBeforeChdir,
-            [&] { deleteFile(fs, p.portfolioPathPrefix + "VALOMIRE.$$$"); });
+    if (deleteLeftoverFile(p, step::deleteLeftoverBeforeChdir) == Continue::portfolioPrompt)
+        choosePortfolio(p);
     try {
         changeDirectory(fs, p.start.drive + p.start.directory);
     } catch (const Failure&) {
@@ -59,6 +60,13 @@ void saveSettings(Program& p) {
             writeInPlaceOf(fs, "MKTUPD", configFileName, configFileText(p.settings), true);
         });
         if (then == Continue::nextStep) return;
+        if (then == Continue::gaveUp) {
+            // The old file stays as it was; the copy with the passwords does not stay about.
+            discardFile(fs, "MKTUPD");
+            p.messageText = "Settings not saved";
+            showMessageAndWait(p);
+            return;
+        }
     }
 }
 

@@ -116,7 +116,8 @@ FieldEnd editField(Program& p, const EditScreen& screen, int entry) {
     SettingEntry& setting = entryOf(p, screen, entry);
     const int row = rowOf(screen, entry);
     // The width comes from "CONFIG.FIL": a field reaches at most the screen's last column.
-    const int width = static_cast<int>(std::clamp(roundHalfEven(valueOf(setting.width)), 0LL, 20LL));
+    const int width =
+        static_cast<int>(std::clamp(roundHalfEven(valueOf(setting.width)), 0LL, 20LL));
     std::string& buffer = setting.editCopy;
     Screen& display = p.platform.screen;
     auto cursorTo = [&] {

@@ -174,6 +174,8 @@ void say(Program& p, const FailureRule& rule) {
     }
 }
 
+} // namespace
+
 Destination areaMenu(int stepNumber) {
     if (stepNumber < step::quotesFirst) return Destination::mainMenu;
     if (stepNumber < step::chartingFirst) return Destination::quoteMaintenance;
@@ -181,9 +183,15 @@ Destination areaMenu(int stepNumber) {
     return Destination::utilityMenu;
 }
 
+namespace {
+
+bool repeats(Continue then) {
+    return then == Continue::sameStep || then == Continue::saveAgain ||
+           then == Continue::rewriteStart;
+}
+
 void goOn(Continue then, int stepNumber) {
     switch (then) {
-    case Continue::portfolioPrompt: throw GoTo{Destination::portfolioPrompt};
     case Continue::mainMenu: throw GoTo{Destination::mainMenu};
     case Continue::quoteMenu: throw GoTo{Destination::quoteMaintenance};
     case Continue::chartMenu: throw GoTo{Destination::charting};
@@ -231,9 +239,12 @@ Continue handleFailure(Program& p, const Failure& failure) {
             showText(p.platform.screen, 80);
             clearScreen(p.platform.screen);
         }
+        p.lastKey = KeyPress{};
         say(p, rule);
         if (rule.also == Also::entryStatus99) p.entryStatus = 99;
         goOn(rule.then, p.stepNumber);
+        // Every repetition waits for a key; Esc there lets the user stop trying.
+        if (repeats(rule.then) && p.lastKey.code == 27) return Continue::gaveUp;
         return rule.then;
     }
     return Continue::byArea; // not reached: rule 38 takes every step

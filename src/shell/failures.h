@@ -30,8 +30,9 @@ enum class Continue {
     tickerChangeStart,     // the start of Change Ticker Symbol
     rewriteStart,          // the start of the index rewrite
     terminalLoop,          // the terminal loop
+    portfolioPrompt,       // the portfolio directory prompt, which then returns to its caller
+    gaveUp,                // Esc at the message of a step that repeats: it is not repeated
     // Menus and the end of the program are reached by throwing GoTo, never returned.
-    portfolioPrompt,
     mainMenu,
     quoteMenu,
     chartMenu,
@@ -43,8 +44,12 @@ enum class Continue {
 };
 
 // Deals with a failure of the step in p.stepNumber: shows the message and returns the
-// continuation, or throws GoTo when the program goes on at a menu.
+// continuation, or throws GoTo when the program goes on at a menu. Where the rule repeats
+// the step and the key that ended its message was Esc, the answer is gaveUp.
 Continue handleFailure(Program& p, const Failure& failure);
+
+// The menu of a step's area: the main menu, Quote Maintenance, Charting or the Utility Menu.
+Destination areaMenu(int stepNumber);
 
 // The generic text for a failure code at a step ("Disk is full", "Error 5 at line 2290").
 std::string genericMessage(int code, int stepNumber);
@@ -52,17 +57,24 @@ std::string genericMessage(int code, int stepNumber);
 void showGenerically(Program& p);
 
 // Runs one step that can fail; returns how the task goes on: nextStep when it went well
-// or the handler says to skip it. A sameStep answer runs the step again.
+// or the handler says to skip it. A sameStep answer runs the step again. Afterwards the
+// task's own step is in force again, so that what the task does next is never judged as
+// this step.
 template<class Operation>
 Continue runStep(Program& p, int stepNumber, Operation&& operation) {
+    const int taskStep = p.stepNumber;
     for (;;) {
         p.stepNumber = stepNumber;
         try {
             operation();
+            p.stepNumber = taskStep;
             return Continue::nextStep;
         } catch (const Failure& failure) {
             Continue then = handleFailure(p, failure);
-            if (then != Continue::sameStep) return then;
+            if (then != Continue::sameStep) {
+                p.stepNumber = taskStep;
+                return then;
+            }
         }
     }
 }

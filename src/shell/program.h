@@ -24,7 +24,6 @@ enum class Destination {
     utilityMenu,
     configuration,
     modemParameters, // the Modem Parameters screen of the Configuration menu
-    portfolioPrompt, // the portfolio directory prompt
     exitProgram,
 };
 

@@ -93,10 +93,6 @@ Destination run(Program& p, Destination where) {
     case Destination::configuration: return configurationMenu(p);
     case Destination::utilityMenu: return utilityMenu(p);
     case Destination::modemParameters: return modemParametersScreen(p);
-    case Destination::portfolioPrompt:
-        p.stepNumber = step::startUp;
-        choosePortfolio(p);
-        return Destination::mainMenu;
     default: return Destination::mainMenu;
     }
 }

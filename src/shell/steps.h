@@ -67,6 +67,7 @@ inline constexpr int drawChart = 8030;
 inline constexpr int chartCommands = 8040;
 inline constexpr int deleteAutorun = 8100;
 inline constexpr int openAutorunForLearn = 8200;
+inline constexpr int writeAutorunLine = 8210;
 inline constexpr int openAutorunForRun = 8300;
 inline constexpr int openChartStock = 8400;
 inline constexpr int readAutorunLine = 8500;
@@ -80,8 +81,10 @@ inline constexpr int changeTicker = 11030;
 inline constexpr int splitAdjustment = 11040;
 inline constexpr int openStockForUtility = 11100;
 inline constexpr int createExport = 11200;
+inline constexpr int writeExport = 11210;
 inline constexpr int renameTicker = 11300;
 inline constexpr int replaceAfterSplit = 11400;
 inline constexpr int deleteLeftoverBeforeListing = 11500;
+inline constexpr int listPortfolioDirectory = 11510;
 
 } // namespace valomire::step

@@ -3,6 +3,7 @@
 #include "shell/console.h"
 #include "shell/failures.h"
 #include "shell/steps.h"
+#include "store/portfolio_selection.h"
 #include "store/stock_files.h"
 
 namespace valomire {
@@ -46,6 +47,14 @@ void rewritePortfolioIndex(Program& p) {
                            portfolioIndexText(p.portfolio));
         });
         if (then == Continue::rewriteStart) continue;
+        if (then == Continue::gaveUp) {
+            // The old index stays, and so does every stock file; the table is read back
+            // from it, so that what is shown is what is stored.
+            discardFile(fs, scratchFileName(p));
+            p.messageText = "Portfolio index not saved";
+            showMessageAndWait(p);
+            break;
+        }
         bool again = false;
         for (int row = 1; row <= p.portfolio.count && !again; ++row) {
             const PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(row)];
@@ -57,7 +66,8 @@ void rewritePortfolioIndex(Program& p) {
         }
         if (!again) break;
     }
-    loadPortfolioIndex(p);
+    // An index that cannot be opened again is a portfolio to enter anew or to create.
+    if (!loadPortfolioIndex(p)) offerPortfolioCreation(p);
 }
 
 } // namespace valomire

@@ -27,17 +27,18 @@ std::string promptScreen(Program& p) {
     return askForPath(p);
 }
 
+enum class Change { done, failed, askAgain };
+
 // Deletes the leftover "VALOMIRE.$$$" and makes the directory current on its drive.
-bool changeToPortfolio(Program& p, const std::string& path) {
-    DosFileSystem& fs = p.platform.files;
-    runStep(p, step::deleteLeftoverBeforeChdir,
-            [&] { deleteFile(fs, p.portfolioPathPrefix + "VALOMIRE.$$$"); });
+Change changeToPortfolio(Program& p, const std::string& path) {
+    if (deleteLeftoverFile(p, step::deleteLeftoverBeforeChdir) == Continue::portfolioPrompt)
+        return Change::askAgain;
     try {
-        changeDirectory(fs, path);
-        return true;
+        changeDirectory(p.platform.files, path);
+        return Change::done;
     } catch (const Failure& failure) {
         p.entryStatus = failure.code; // what the disk system said
-        return false;
+        return Change::failed;
     }
 }
 
@@ -93,6 +94,20 @@ bool writeEmptyIndex(Program& p) {
     return false;
 }
 
+// The creation menu until a portfolio is created and loaded (true), or until the user
+// asks to enter the directory again (false).
+bool createOnRequest(Program& p) {
+    for (;;) {
+        if (creationMenu(p) == Choice::reenter) return false;
+        if (!createPortfolio(p)) {
+            showStatus(p, 10);
+            continue;
+        }
+        if (!writeEmptyIndex(p)) return false;
+        if (loadPortfolioIndex(p)) return true;
+    }
+}
+
 struct PathParts {
     std::string prefix, path;
 };
@@ -134,26 +149,30 @@ void openPortfolio(Program& p, const std::string& pathText) {
         }
         p.portfolioPathPrefix = parts->prefix;
         p.portfolioPath = parts->path;
-        bool changed = changeToPortfolio(p, p.portfolioPath);
-        if (changed && loadPortfolioIndex(p)) return;
-        if (!changed) showStatus(p, 10);
-        // The directory is missing, or holds no index: offer to create the portfolio.
-        for (;;) {
-            if (creationMenu(p) == Choice::reenter) {
-                text = promptScreen(p);
-                break;
-            }
-            if (!createPortfolio(p)) {
-                showStatus(p, 10);
-                continue;
-            }
-            if (!writeEmptyIndex(p)) {
-                text = promptScreen(p);
-                break;
-            }
-            if (loadPortfolioIndex(p)) return;
+        Change change = changeToPortfolio(p, p.portfolioPath);
+        if (change == Change::askAgain) {
+            text = promptScreen(p);
+            continue;
         }
+        if (change == Change::done && loadPortfolioIndex(p)) return;
+        if (change == Change::failed) showStatus(p, 10);
+        // The directory is missing, or holds no index: offer to create the portfolio.
+        if (createOnRequest(p)) return;
+        text = promptScreen(p);
     }
+}
+
+void offerPortfolioCreation(Program& p) {
+    if (!createOnRequest(p)) choosePortfolio(p);
+}
+
+Continue deleteLeftoverFile(Program& p, int stepNumber) {
+    DosFileSystem& fs = p.platform.files;
+    // Looked for first: a read-only disk refuses even the deletion of a missing name.
+    return runStep(p, stepNumber, [&] {
+        std::string name = p.portfolioPathPrefix + "VALOMIRE.$$$";
+        if (fileExists(fs, name)) deleteFile(fs, name);
+    });
 }
 
 } // namespace valomire

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "shell/failures.h"
 #include "shell/program.h"
 
 namespace valomire {
@@ -12,5 +13,11 @@ namespace valomire {
 void choosePortfolio(Program& p);
 // Opens the portfolio of a path text ("B:", "B:\STOCKS", "STOCKS"); returns with one loaded.
 void openPortfolio(Program& p, const std::string& pathText);
+// The choice "Reenter Disk/Directory" or "Create Portfolio" for the portfolio whose index
+// could not be opened; returns with a portfolio loaded.
+void offerPortfolioCreation(Program& p);
+// Deletes the leftover "VALOMIRE.$$$" of the portfolio's drive, if it is there, as the given
+// step; returns the handler's continuation (portfolioPrompt: the directory is asked again).
+Continue deleteLeftoverFile(Program& p, int stepNumber);
 
 } // namespace valomire

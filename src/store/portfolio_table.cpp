@@ -114,7 +114,8 @@ PortfolioTable readPortfolioIndexText(std::string_view text) {
             *number = static_cast<float>(numberItem(reader));
         // Tasks take a quote count as a record number: one that no stock file can hold
         // would have them write over its records.
-        if (!isWholeNumberIn(e.quoteCount, 0, maxQuotes)) throw Failure{failure::subscriptOutOfRange};
+        if (!isWholeNumberIn(e.quoteCount, 0, maxQuotes))
+            throw Failure{failure::subscriptOutOfRange};
     }
     sortPortfolio(table);
     return table;

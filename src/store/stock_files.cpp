@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "shell/console.h"
 #include "shell/failures.h"
 #include "shell/number_text.h"
+#include "store/portfolio_index.h"
+#include "store/portfolio_selection.h"
 #include "store/status_messages.h"
 
 namespace valomire {
@@ -118,14 +121,23 @@ void prepareAppend(Program& p) {
 }
 
 void replaceStockFile(Program& p, int stepNumber) {
-    runStep(p, stepNumber, [&] {
-        DosFileSystem& fs = p.platform.files;
+    DosFileSystem& fs = p.platform.files;
+    Continue then = runStep(p, stepNumber, [&] {
         writeGatheredQuotes(p);
         closeFile(fs, p.channels[channel::stock]);
         closeFile(fs, p.channels[channel::scratch]);
         closeAllFiles(p);
         replaceFile(fs, scratchFileName(p), stockFileName(p));
     });
+    if (then != Continue::gaveUp) return;
+    // The stock file stays as it was. The task ends here, and the table is read back from
+    // the index, which still describes that file.
+    closeAllFiles(p);
+    discardFile(fs, scratchFileName(p));
+    p.messageText = "Stock file not changed";
+    showMessageAndWait(p);
+    if (!loadPortfolioIndex(p)) offerPortfolioCreation(p);
+    throw GoTo{areaMenu(stepNumber)};
 }
 
 StockStats emptyStockStats() {

@@ -40,7 +40,8 @@ void copyToScratch(Program& p);
 // Leaves the next writeNextQuote behind the counted quotes of the current stock.
 void prepareAppend(Program& p);
 // Puts "MKTUPD" in the place of the current stock's file, atomically; a failure is
-// reported and the step repeated.
+// reported and the step repeated. Given up (Esc at the message), the file stays as it was
+// and the task ends at the menu of its area.
 void replaceStockFile(Program& p, int stepNumber);
 
 // The statistics of a stock without quotes, and how one more quote moves them.

@@ -7,6 +7,7 @@
 #include "shell/steps.h"
 #include "shell/texts.h"
 #include "store/portfolio_index.h"
+#include "store/portfolio_selection.h"
 #include "store/portfolio_view.h"
 #include "store/status_messages.h"
 #include "store/stock_files.h"
@@ -64,9 +65,9 @@ void restoreAll(Program& p) {
     writeAt(p, 4, 15, "Restore All");
     const int progressRow = 8;
     DosFileSystem& fs = p.platform.files;
-    runStep(p, step::deleteLeftoverBeforeListing,
-            [&] { deleteFile(fs, p.portfolioPathPrefix + "VALOMIRE.$$$"); });
-    std::vector<std::string> names = listFiles(fs, p.portfolioPathPrefix);
+    deleteLeftoverFile(p, step::deleteLeftoverBeforeListing);
+    std::vector<std::string> names;
+    runStep(p, step::listPortfolioDirectory, [&] { names = listFiles(fs, p.portfolioPathPrefix); });
     if (names.size() > listingSlots) names.resize(listingSlots);
     const bool cut = names.size() > examinedNames;
     if (cut) names.resize(examinedNames);

@@ -61,8 +61,7 @@ TEST(StartUpPortfolio, AQuoteCountNoFileHoldsIsADamagedIndex) {
         ProgramRun run = runProgram(
             dir.path, "{snap damaged}x92{snap quotes}2IBM{Enter}n4IBM{Enter}n880301{Enter}"
                       "880331{Enter}yy99");
-        EXPECT_EQ(run.snapRows("damaged")[24], "==Portfolio error, please reorganize==  ")
-            << count;
+        EXPECT_EQ(run.snapRows("damaged")[24], "==Portfolio error, please reorganize==  ") << count;
         EXPECT_EQ(readFile(dir / "IBM.STK"), quotes) << count;
     }
 }

@@ -74,12 +74,7 @@ TEST(FailureHandler, LeftoverScratchFileRules) {
     {
         Handler h;
         h.p.stepNumber = step::deleteLeftoverBeforeChdir;
-        try {
-            handleFailure(h.p, Failure{70});
-            ADD_FAILURE();
-        } catch (const GoTo& goTo) {
-            EXPECT_EQ(goTo.to, Destination::portfolioPrompt);
-        }
+        EXPECT_EQ(handleFailure(h.p, Failure{70}), Continue::portfolioPrompt);
     }
 }
 

@@ -109,15 +109,12 @@ TEST(OpenPortfolio, AnIndexTheDiskRefusesCannotCreateThePortfolio) {
     EXPECT_EQ(d.p.portfolioPath, "B:\\STOCKS");
 }
 
-TEST(OpenPortfolio, AnUnknownDriveLeadsBackToThePrompt) {
-    Disks d("{snap bad}x{snap prompt}STOCKS{Enter}");
-    try {
-        openPortfolio(d.p, "Q:\\STOCKS");
-        ADD_FAILURE();
-    } catch (const GoTo& goTo) {
-        EXPECT_EQ(goTo.to, Destination::portfolioPrompt);
-    }
+TEST(OpenPortfolio, AnUnknownDriveLeadsBackToThePromptAndThenToTheCaller) {
+    Disks d("{snap bad}x{snap prompt}B:88{Enter}");
+    openPortfolio(d.p, "Q:\\STOCKS");
     EXPECT_NE(d.snap("bad").find("==Not a valid file name=="), std::string::npos);
+    EXPECT_NE(d.snap("prompt").find("Enter Disk/Directory"), std::string::npos);
+    EXPECT_EQ(d.p.portfolioPath, "B:\\88");
 }
 
 TEST(OpenPortfolio, ADiskFromAnOldMachineInLowerCase) {

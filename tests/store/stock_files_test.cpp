@@ -133,9 +133,14 @@ TEST(ValidateQuote, FourChecksEachShownTheLastKept) {
 
 TEST(ParsePrice, DecimalsAndFractions) {
     const std::pair<const char*, float> cases[] = {
-        {"12 3/8", 12.375f}, {"12.375", 12.375f},  {"3/8", 0.375f},
-        {"12", 12},          {"  45 3/4", 45.75f}, {"", 0},
-        {"abc", 0},          {"1/0", HUGE_VALF},
+        {"12 3/8", 12.375f},
+        {"12.375", 12.375f},
+        {"3/8", 0.375f},
+        {"12", 12},
+        {"  45 3/4", 45.75f},
+        {"", 0},
+        {"abc", 0},
+        {"1/0", HUGE_VALF},
         // The quotient is a single before the whole is added: not 1 + 2/3 rounded once.
         {"1 2/3", std::bit_cast<float>(0x3FD55556u)},
     };
