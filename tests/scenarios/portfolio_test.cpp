@@ -1,6 +1,7 @@
 // Start-up opening its portfolio, through the real program.
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include "store/portfolio_table.h"
 #include "support/harness.h"
@@ -64,6 +65,41 @@ TEST(StartUpPortfolio, AQuoteCountNoFileHoldsIsADamagedIndex) {
         EXPECT_EQ(run.snapRows("damaged")[24], "==Portfolio error, please reorganize==  ") << count;
         EXPECT_EQ(readFile(dir / "IBM.STK"), quotes) << count;
     }
+}
+
+// Runs the program in a directory mounted read-only, as a CD or a write-protected disk image
+// is, in a mount namespace of its own; false when this machine cannot make one.
+bool runReadOnly(const std::filesystem::path& dir, const std::string& keys) {
+    std::string d = dir.string();
+    std::string command =
+        "unshare -m sh -c 'mount --bind \"$0\" \"$0\" && "
+        "mount -o remount,bind,ro \"$0\" && cd \"$0\" && touch x 2>/dev/null; "
+        "test ! -e x && exec \"$1\" --display headless --snap-dir \"$0/../snaps\" "
+        "--keys \"$2\"' '" +
+        d + "' '" + VALOMIRE_BINARY + "' '" + keys + "' >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) && WEXITSTATUS(status) == 3; // the script used up
+}
+
+TEST(ReadOnlyPortfolio, OpensForViewingListingAndChartingAndRefusesWrites) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "P");
+    writeFile(dir / "P" / "CONFIG.FIL", defaultConfigFile("C:"));
+    writePortfolio(dir / "P", {{"IBM", quotesOn({880314, 880315})}});
+    const std::string index = readFile(dir / "P" / "PORTFILE");
+    if (!runReadOnly(dir / "P", "{snap menu}25IBM{Enter}y{snap list}{Esc}{Esc}"
+                                "2IBM{Enter}{snap entry}x9"
+                                "32IBM{Enter}y{snap chart}m9"
+                                "441{snap restore}{Esc}{snap given}x9"))
+        GTEST_SKIP() << "no read-only mount can be made here";
+    ProgramRun run{3, dir / "snaps"};
+    EXPECT_EQ(run.snapRows("menu")[3].substr(16, 9), "Main Menu");
+    EXPECT_NE(run.snap("list").find("880315"), std::string::npos);
+    EXPECT_EQ(run.snapRows("entry")[24].substr(0, 27), "==Disk is write protected==");
+    EXPECT_TRUE(std::filesystem::exists(dir / "snaps" / "chart.png"));
+    EXPECT_EQ(run.snapRows("restore")[24].substr(0, 27), "==Disk is write protected==");
+    EXPECT_EQ(run.snapRows("given")[24].substr(0, 29), "==Portfolio index not saved==");
+    EXPECT_EQ(readFile(dir / "P" / "PORTFILE"), index);
 }
 
 TEST(DemoPortfolio, OpensAndReadsBackAsWritten) {
