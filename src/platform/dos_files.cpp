@@ -151,19 +151,26 @@ DosFile openHost(DosFileSystem& fs, std::string_view name, int flags, mode_t mod
     Location at = parseLocation(fs, name);
     if (at.components.empty()) fail(failure::badFileName);
     auto path = hostPathOf(fs, at);
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    // Not blocking while it opens: a pipe or a terminal under a file's name would wait for
+    // a peer that never comes.
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
     if (fd < 0) {
         // A missing directory on the way is a path error, not a missing file.
-        if (errno == ENOENT && !std::filesystem::is_directory(path.parent_path()))
+        std::error_code ignored;
+        if (errno == ENOENT && !std::filesystem::is_directory(path.parent_path(), ignored))
             fail(failure::pathNotFound);
         failWithErrno();
     }
-    // A directory opens for reading only (for writing it fails with EISDIR): it is no file.
+    // Only a plain file is a file here. A directory opens for reading only (for writing it
+    // fails with EISDIR). A device, a pipe or a socket is no file to read (/dev/zero never
+    // ends) nor to write.
     struct stat info {};
-    if ((flags & O_ACCMODE) == O_RDONLY && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        fail(failure::pathFileAccessError);
+        if (S_ISDIR(info.st_mode)) fail(failure::pathFileAccessError);
+        fail((flags & O_ACCMODE) == O_RDONLY ? failure::fileNotFound : failure::badFileName);
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     DosFile file;
     file.fd = fd;
     file.name = std::string(name);
@@ -240,6 +247,18 @@ std::string readBytes(DosFileSystem& fs, DosFile& file, std::size_t wanted) {
     return readLoop(wanted, [&](char* into, std::size_t size, std::size_t) {
         return ::read(file.fd, into, size);
     });
+}
+
+std::string readRest(DosFileSystem& fs, DosFile& file, std::size_t limit) {
+    requireOpen(file);
+    struct stat info {};
+    off_t here = ::lseek(file.fd, 0, SEEK_CUR);
+    if (fstat(file.fd, &info) == 0 && here >= 0 &&
+        static_cast<unsigned long long>(info.st_size - here) > limit)
+        fail(failure::subscriptOutOfRange);
+    std::string all = readBytes(fs, file, limit + 1); // a byte more tells whether it grew
+    if (all.size() > limit) fail(failure::subscriptOutOfRange);
+    return all;
 }
 
 std::string readRest(DosFileSystem& fs, DosFile& file) {

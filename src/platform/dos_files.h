@@ -77,6 +77,9 @@ void writeAt(DosFileSystem& fs, DosFile& file, long long offset, std::string_vie
 std::string readBytes(DosFileSystem& fs, DosFile& file, std::size_t count);
 // The whole rest of the file.
 std::string readRest(DosFileSystem& fs, DosFile& file);
+// The same for a file of a format that holds at most `limit` bytes: a longer one fails
+// with code 9, as a damaged file, before it is read.
+std::string readRest(DosFileSystem& fs, DosFile& file, std::size_t limit);
 void writeBytes(DosFileSystem& fs, DosFile& file, std::string_view bytes);
 // Closes the file, reporting a write that the host could only refuse at closing.
 void closeFile(DosFileSystem& fs, DosFile& file);

@@ -7,6 +7,13 @@
 
 namespace valomire {
 
+namespace {
+
+// Thirty settings of a few characters each are far less.
+constexpr std::size_t largestConfigFile = 1 << 16;
+
+} // namespace
+
 void loadSettings(Program& p) {
     DosFileSystem& fs = p.platform.files;
     DosFile file;
@@ -19,7 +26,7 @@ void loadSettings(Program& p) {
     SettingsTable read = p.settings;
     if (runStep(p, step::readConfig,
                 [&] {
-                    complete = readConfigFileText(readRest(fs, file), read);
+                    complete = readConfigFileText(readRest(fs, file, largestConfigFile), read);
                     closeFile(fs, file);
                 }) != Continue::nextStep ||
         !complete) {

@@ -8,6 +8,13 @@
 
 namespace valomire {
 
+namespace {
+
+// 52 rows of a symbol and eight numbers are a few kilobytes; this is far more.
+constexpr std::size_t largestIndexFile = 1 << 16;
+
+} // namespace
+
 bool loadPortfolioIndex(Program& p) {
     DosFileSystem& fs = p.platform.files;
     DosFile& index = p.channels[channel::text];
@@ -18,7 +25,7 @@ bool loadPortfolioIndex(Program& p) {
     // A damaged index leaves an empty table, never the table of the portfolio before.
     p.portfolio = PortfolioTable{};
     runStep(p, step::readPortfolioIndex, [&] {
-        std::string text = readRest(fs, index);
+        std::string text = readRest(fs, index, largestIndexFile);
         closeFile(fs, index);
         p.portfolio = readPortfolioIndexText(text);
     });
