@@ -28,6 +28,7 @@ int failureCodeForErrno(int err) {
     case EEXIST:
     case ENOTEMPTY: return failure::fileAlreadyExists;
     case ENAMETOOLONG:
+    case ELOOP:
     case EINVAL:
     case EILSEQ: return failure::badFileName;
     case EISDIR:
@@ -357,7 +358,8 @@ void writeInPlaceOf(DosFileSystem& fs, std::string_view scratch, std::string_vie
 void deleteFile(DosFileSystem& fs, std::string_view name) {
     count(fs, FileOp::remove);
     auto path = hostPath(fs, name);
-    if (std::filesystem::is_directory(path)) fail(failure::pathFileAccessError);
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) fail(failure::pathFileAccessError);
     if (::unlink(path.c_str()) != 0) failWithErrno();
 }
 
@@ -375,9 +377,15 @@ void renameFile(DosFileSystem& fs, std::string_view from, std::string_view to) {
     count(fs, FileOp::rename);
     auto source = hostPath(fs, from);
     auto target = hostPath(fs, to);
-    if (!std::filesystem::exists(source)) fail(failure::fileNotFound);
-    if (std::filesystem::exists(target) && !std::filesystem::equivalent(source, target))
-        fail(failure::fileAlreadyExists);
+    struct stat info {};
+    if (::lstat(source.c_str(), &info) != 0) failWithErrno();
+    // The target is taken as there whenever it is not plainly missing: a name the host
+    // cannot even look at (a loop of links) is never renamed over.
+    std::error_code same;
+    if (::lstat(target.c_str(), &info) == 0 || errno != ENOENT) {
+        if (!std::filesystem::equivalent(source, target, same) || same)
+            fail(failure::fileAlreadyExists);
+    }
     // renameat2 with RENAME_NOREPLACE would close the window between the test and the
     // rename, but not every file system offers it; one user and one program share a disk.
     if (::rename(source.c_str(), target.c_str()) != 0) failWithErrno();
@@ -396,7 +404,11 @@ void makeDirectory(DosFileSystem& fs, std::string_view name) {
 void changeDirectory(DosFileSystem& fs, std::string_view path) {
     count(fs, FileOp::changeDirectory);
     Location at = parseLocation(fs, path);
-    if (!std::filesystem::is_directory(hostPathOf(fs, at))) fail(failure::pathNotFound);
+    std::error_code error;
+    if (!std::filesystem::is_directory(hostPathOf(fs, at), error)) {
+        if (error.value() == ENAMETOOLONG) fail(failure::badFileName);
+        fail(failure::pathNotFound);
+    }
     fs.currentDirectory[at.drive] = dosDirectoryText(at);
 }
 

@@ -13,11 +13,13 @@ struct Failure {
 // the rest are shown as "Error n at line m".
 namespace failure {
 inline constexpr int illegalFunctionCall = 5;
+inline constexpr int outOfMemory = 7;
 inline constexpr int subscriptOutOfRange = 9;
 inline constexpr int typeMismatch = 13;
 inline constexpr int deviceTimeout = 24;
 inline constexpr int deviceFault = 25;
 inline constexpr int outOfPaper = 27;
+inline constexpr int internalError = 51;
 inline constexpr int badFileNumber = 52;
 inline constexpr int fileNotFound = 53;
 inline constexpr int badFileMode = 54;

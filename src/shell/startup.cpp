@@ -97,8 +97,17 @@ Destination run(Program& p, Destination where) {
     }
 }
 
+// What no step foresaw, as the failure code the old machine gave it: out of memory, or an
+// internal error.
+Failure unforeseen(const std::exception& error) {
+    return Failure{dynamic_cast<const std::bad_alloc*>(&error) ? failure::outOfMemory
+                                                               : failure::internalError};
+}
+
 // Runs one stretch of the program. A failure that the stretch did not deal with itself
-// goes to the general rule of its area, which names the menu to go on at.
+// goes to the general rule of its area, which names the menu to go on at; anything else
+// that went wrong is said as a failure of its step, and the program goes on at the main
+// menu instead of ending.
 template<class Stretch>
 Destination guarded(Program& p, Stretch&& stretch) {
     try {
@@ -106,6 +115,14 @@ Destination guarded(Program& p, Stretch&& stretch) {
             return stretch();
         } catch (const Failure& failure) {
             handleFailure(p, failure);
+            return Destination::mainMenu;
+        } catch (const std::exception& error) {
+            p.failureCode = unforeseen(error).code;
+            closeAllFiles(p);
+            p.gatherAppends = false;
+            p.gatheredQuotes.clear();
+            textScreenReset(p);
+            showGenerically(p);
             return Destination::mainMenu;
         }
     } catch (const GoTo& goTo) {

@@ -47,8 +47,7 @@ TEST(HostileFiles, AnIndexThatIsNoFileOrFarTooLarge) {
         makeHostile(p.dir / "PORTFILE", c.kind);
         ProgramRun run = runProgram(p.dir.path, "{snap shown}");
         EXPECT_EQ(run.status, 3) << c.message;
-        EXPECT_EQ(run.snapRows("shown").at(24).substr(0, std::string(c.message).size()),
-                  c.message);
+        EXPECT_EQ(run.snapRows("shown").at(24).substr(0, std::string(c.message).size()), c.message);
     }
 }
 
@@ -69,6 +68,33 @@ TEST(HostileFiles, ACaptureThatIsNoFile) {
         ProgramRun run = runProgram(p.dir.path, "23capture.txt{Enter}{snap shown}x{Enter}99");
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.snapRows("shown").at(24).substr(0, 18), "==File not found==");
+    }
+}
+
+TEST(HostileFiles, NamesTheHostCannotFollowAreRefusedNotFatal) {
+    {
+        // A Disk/Directory of 2,000 levels names no directory that the host can reach.
+        Portfolio p;
+        std::string deep = "C:";
+        for (int i = 0; i < 2000; ++i) deep += "\\A";
+        writeFile(p.dir / "CONFIG.FIL", defaultConfigFile(deep));
+        ProgramRun run = runProgram(p.dir.path, "{snap choice}x1C:{Enter}{snap main}9");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.snap("choice").find("Portfolio file not on disk"), std::string::npos);
+        EXPECT_EQ(run.snapRows("main").at(3).substr(16, 9), "Main Menu");
+    }
+    {
+        // Links that lead round in a circle: the leftover looked for at start-up, and a new
+        // ticker symbol whose file name is one.
+        Portfolio p;
+        std::filesystem::create_symlink("VALOMIRE.$$$", p.dir / "VALOMIRE.$$$");
+        std::filesystem::create_symlink("NEW.STK", p.dir / "NEW.STK");
+        ProgramRun run =
+            runProgram(p.dir.path, "45IBM{Enter}NEW{Enter}{snap refused}x{Esc}{snap menu}99");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.snapRows("refused").at(24).substr(0, 23), "==File already exists==");
+        EXPECT_EQ(run.snapRows("menu").at(3).substr(14, 12), "Utility Menu");
+        EXPECT_EQ(stockQuotes(p.dir / "IBM.STK"), quotesOn({880314}));
     }
 }
 
