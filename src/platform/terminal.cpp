@@ -225,18 +225,25 @@ std::optional<RawKey> keyOfCurses(int key) {
 
 // What follows a lone Esc within a moment: an Alt combination, an escape sequence that
 // the terminal's description lacks, or nothing (the Esc key itself).
+// Reads the rest of a sequence that ncurses did not know, to its end: a lone Esc is the
+// Esc key, Esc with one key Alt with it, and what is no key (answers to queries, reports,
+// the unknown) is passed over whole, so that none of its bytes is taken as typed.
 std::optional<RawKey> afterEscape() {
     std::string after;
+    bool ended = false;
     timeout(50);
-    for (;;) {
+    while (!ended) {
         wint_t ch;
         int got = get_wch(&ch);
-        if (got != OK) break;
-        after += static_cast<char>(ch < 128 ? ch : '?');
-        if (!escapeSequenceIncomplete(after)) break;
+        if (got == ERR) break;
+        if (got == KEY_CODE_YES) continue; // a key of its own inside the sequence: noise
+        appendToEscape(after, static_cast<char>(ch < 128 ? ch : '?'));
+        ended = !escapeSequenceIncomplete(after);
     }
     nodelay(stdscr, TRUE);
     if (after.empty()) return plainKey(27);
+    // Cut off before its end, only the one byte of Alt with a key means anything.
+    if (!ended && after.size() > 1) return std::nullopt;
     return keyOfEscapeSequence(after);
 }
 

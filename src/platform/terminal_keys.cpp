@@ -33,15 +33,43 @@ std::optional<RawKey> keyOfEscapeSequence(std::string_view afterEsc) {
     return std::nullopt;
 }
 
+namespace {
+
+// The introducers of the strings that terminals send as answers to queries: device
+// control (DCS), operating system command (OSC) and application program command (APC).
+bool startsString(char introducer) {
+    return introducer == 'P' || introducer == ']' || introducer == '_';
+}
+
+constexpr std::size_t keptBytes = 64;
+
+} // namespace
+
 bool escapeSequenceIncomplete(std::string_view afterEsc) {
     if (afterEsc.empty()) return true;
-    if (afterEsc[0] != '[' && afterEsc[0] != 'O') return false;
-    if (afterEsc.size() == 1) return true;
-    if (afterEsc[0] == 'O') return false;
-    if (afterEsc == "[[") return true;
-    // A control sequence ends with a byte from '@' to '~'.
-    char last = afterEsc.back();
-    return afterEsc.size() < 16 && !(last >= '@' && last <= '~') && afterEsc[1] != '[';
+    const char introducer = afterEsc[0];
+    // Alone, O, P, ] and _ may still be Alt with that key; so is [ (which is no key).
+    if (afterEsc.size() == 1)
+        return introducer == '[' || introducer == 'O' || startsString(introducer);
+    if (introducer == 'O') return false;
+    const char last = afterEsc.back();
+    if (startsString(introducer)) {
+        // A string runs to BEL or to the string terminator, Esc and "\\".
+        if (last == 7) return false;
+        return afterEsc.size() < 3 || afterEsc[afterEsc.size() - 2] != 27;
+    }
+    if (introducer != '[') return false;
+    if (afterEsc[1] == '[') return afterEsc.size() < 3; // the Linux console's F1 to F5
+    // A control sequence is parameter and intermediate bytes up to its final byte from '@'
+    // to '~'; any other byte breaks it off.
+    return last >= 0x20 && last <= 0x3F;
+}
+
+void appendToEscape(std::string& afterEsc, char byte) {
+    afterEsc += byte;
+    // A long sequence is no key: its start tells what kind it is and its last two bytes
+    // where it ends, and nothing in between is needed.
+    if (afterEsc.size() > keptBytes) afterEsc.erase(2, afterEsc.size() - 4);
 }
 
 std::optional<RawKey> keyOfCharacter(char32_t ch) {

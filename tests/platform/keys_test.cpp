@@ -63,9 +63,45 @@ TEST(TerminalKeys, EscapeSequencesTheDescriptionMayLack) {
         EXPECT_FALSE(escapeSequenceIncomplete(sequence)) << sequence;
         EXPECT_EQ(keyOfEscapeSequence(sequence), extendedKey(code)) << sequence;
     }
-    for (const char* partial : {"", "[", "O", "[1", "[1;5", "[["})
+    for (const char* partial : {"", "[", "O", "[1", "[1;5", "[[", "P", "]"})
         EXPECT_TRUE(escapeSequenceIncomplete(partial)) << partial;
     EXPECT_FALSE(keyOfEscapeSequence("[99~"));
+    EXPECT_EQ(keyOfEscapeSequence("P"), extendedKey(25)); // Alt-P, once nothing follows
+}
+
+// What terminals send unasked or as answers to queries: each is read to its very end, byte
+// by byte as it arrives, and is no key.
+TEST(TerminalKeys, AnswersAndReportsAreReadWholeAndAreNoKeys) {
+    const std::string longCsi = "[" + std::string(40, '9') + ";1m";
+    const std::string longOsc = "]52;c;" + std::string(10000, 'A') + "\x07";
+    const struct {
+        const char* what;
+        std::string sequence;
+    } cases[] = {
+        {"a capability answer (XTGETTCAP)", "P1+r736d756c78=1B5B3F\x1b\\"},
+        {"the primary device attributes", "[?62;22;4c"},
+        {"a cursor position report", "[12;40R"},
+        {"the background colour (OSC 11, BEL)", "]11;rgb:0000/0000/aaaa\x07"},
+        {"the background colour (OSC 11, ST)", "]11;rgb:0000/0000/aaaa\x1b\\"},
+        {"a kitty graphics answer (APC)", "_Gi=31;OK\x1b\\"},
+        {"bracketed paste", "[200~"},
+        {"a focus report", "[I"},
+        {"a mouse report", "[<0;10;5M"},
+        {"a control sequence with a 9 deep inside", longCsi},
+        {"a clipboard answer of ten thousand bytes", longOsc},
+    };
+    for (const auto& c : cases) {
+        std::string after;
+        std::size_t consumed = 0;
+        for (char byte : c.sequence) {
+            ASSERT_TRUE(escapeSequenceIncomplete(after)) << c.what << " ends at " << consumed;
+            appendToEscape(after, byte);
+            ++consumed;
+        }
+        EXPECT_FALSE(escapeSequenceIncomplete(after)) << c.what;
+        EXPECT_LE(after.size(), 64u) << c.what;
+        EXPECT_FALSE(keyOfEscapeSequence(after)) << c.what;
+    }
 }
 
 TEST(TerminalKeys, CharactersBecomePcKeys) {

@@ -1,0 +1,91 @@
+// The terminal front-end in a real pseudo-terminal: what a terminal sends besides keys never
+// reaches the program as typed.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "support/harness.h"
+
+namespace valomire::testing {
+namespace {
+
+struct TerminalRun {
+    int master = -1;
+    pid_t child = -1;
+    std::string shown; // everything the program wrote to the terminal
+
+    explicit TerminalRun(const std::filesystem::path& dir) {
+        winsize size{25, 80, 0, 0};
+        child = forkpty(&master, nullptr, nullptr, &size);
+        if (child == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(127);
+            setenv("TERM", "xterm-256color", 1);
+            execl(VALOMIRE_BINARY, VALOMIRE_BINARY, "--graphics", "symbols", nullptr);
+            _exit(127);
+        }
+    }
+    ~TerminalRun() {
+        if (child > 0 && waitpid(child, nullptr, WNOHANG) == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        if (master >= 0) close(master);
+    }
+    // Reads what the program writes until it has shown the text or the time is up.
+    bool awaitText(const std::string& text, std::chrono::milliseconds limit) {
+        auto until = std::chrono::steady_clock::now() + limit;
+        while (shown.find(text) == std::string::npos) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd fd{master, POLLIN, 0};
+            if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) return false;
+            char buffer[4096];
+            ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) return false;
+            shown.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    void send(const std::string& bytes) {
+        ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // The exit status, once the program has ended within the limit; -1 while it runs.
+    int exitStatus(std::chrono::milliseconds limit) {
+        auto until = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) return -1;
+            awaitText("\x01never", std::chrono::milliseconds(20)); // keeps the pty drained
+        }
+        child = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+};
+
+TEST(TerminalInput, AnswersOfTheTerminalAreNeverTyped) {
+    TempDir dir;
+    writeFile(dir / "PORTFILE", " 0 \r\n");
+    TerminalRun run(dir.path);
+    ASSERT_TRUE(run.awaitText("Main Menu", std::chrono::seconds(10)));
+    using namespace std::chrono_literals;
+    // A capability answer whose bytes would open the Configuration menu ("5") and more; a
+    // long control sequence with a "9" (End) deep inside; the colour answer of OSC 11.
+    run.send("\x1bP1+r5=35393939\x1b\\");
+    run.send("\x1b[" + std::string(30, '9') + ";1m");
+    run.send("\x1b]11;rgb:5959/5959/5959\x07");
+    // Had any of it been typed, the program would have ended or left the main menu.
+    EXPECT_EQ(run.exitStatus(300ms), -1);
+    run.send("4");
+    EXPECT_TRUE(run.awaitText("Utility Menu", 5s));
+    run.send("99");
+    EXPECT_EQ(run.exitStatus(5s), 0);
+}
+
+} // namespace
+} // namespace valomire::testing
