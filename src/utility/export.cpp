@@ -53,6 +53,8 @@ std::optional<Form> askForm(Program& p) {
     }
 }
 
+constexpr std::size_t exportChunk = 1 << 14;
+
 std::string exportName(const Program& p, Form form) {
     std::string name = stockFileName(p);
     return name.substr(0, name.size() - 4) + (form == Form::ascii ? ".LST" : ".DIF");
@@ -86,16 +88,22 @@ void exportFile(Program& p) {
                 if (inRange()) ++count;
             }
         }
+        // Written as it goes, a few kilobytes at a time.
         std::string text = *form == Form::dif ? difHeader(count) : "";
+        auto write = [&] {
+            runStep(p, step::writeExport, [&] { writeBytes(p.platform.files, out, text); });
+            text.clear();
+        };
         for (int r = 1; r <= records; ++r) {
             readQuote(p, r);
             if (inRange())
                 text +=
                     *form == Form::dif ? difRow(p.currentQuote) : asciiExportLine(p.currentQuote);
+            if (text.size() >= exportChunk) write();
         }
         if (*form == Form::dif) text += difTrailer();
-        writeBytes(p.platform.files, out, text);
-        closeFile(p.platform.files, out);
+        write();
+        runStep(p, step::writeExport, [&] { closeFile(p.platform.files, out); });
         closeAllFiles(p);
         return;
     }
