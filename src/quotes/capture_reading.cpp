@@ -12,30 +12,63 @@
 
 namespace valomire {
 
-CaptureReading::CaptureReading(Program& p, std::string content, int readStep,
-                               bool keepEmptyStockFile)
-    : p(p), content(std::move(content)), readStep(readStep),
-      keepEmptyStockFile(keepEmptyStockFile) {
-    items.text = this->content;
+namespace {
+
+// What is read at a time; a line longer than a stretch (no capture has one) is cut.
+constexpr std::size_t stretch = 1 << 20;
+
+} // namespace
+
+CaptureReading::CaptureReading(Program& p, DosFile file, int readStep, bool keepEmptyStockFile)
+    : p(p), file(std::move(file)), readStep(readStep), keepEmptyStockFile(keepEmptyStockFile) {}
+
+// Before an item: the stretch is moved on when the item would start in its unfinished last
+// line.
+void CaptureReading::nextItemAt() {
+    p.stepNumber = readStep;
+    if (items.at >= wholeUpTo && !fileEnded) [[unlikely]]
+        readMore();
+}
+
+void CaptureReading::readMore() {
+    content.erase(0, items.at);
+    items.at = 0;
+    do {
+        std::string more = readBytes(p.platform.files, file, stretch);
+        fileEnded = more.size() < stretch;
+        content += more;
+        if (fileEnded) {
+            wholeUpTo = content.size();
+            break;
+        }
+        // Past the last line end that surely is one: a CR at the very end may have its LF
+        // still to come. A stretch without any line end is taken whole.
+        std::size_t last = content.find_last_of("\r\n", content.size() - 2);
+        wholeUpTo = last != std::string::npos   ? last + 1
+                    : content.size() >= stretch ? content.size()
+                                                : 0;
+    } while (wholeUpTo == 0 && !fileEnded && content.size() < stretch);
+    items.text = content;
+    items.endOfText = std::string_view::npos; // the Ctrl-Z is looked for in the new stretch
 }
 
 std::string CaptureReading::text() {
-    p.stepNumber = readStep;
+    nextItemAt();
     return textItem(items);
 }
 
 std::string_view CaptureReading::textView() {
-    p.stepNumber = readStep;
+    nextItemAt();
     return textItemView(items);
 }
 
 double CaptureReading::number() {
-    p.stepNumber = readStep;
+    nextItemAt();
     return numberItem(items);
 }
 
 void CaptureReading::skipNumber() {
-    p.stepNumber = readStep;
+    nextItemAt();
     skipItem(items);
 }
 

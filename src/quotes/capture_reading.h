@@ -11,19 +11,29 @@ namespace valomire {
 
 enum class Service { dowJones = 1, compuServe = 2, warner = 3 };
 
+// The capture is read as a stream: `content` holds a stretch of it whose lines are whole
+// up to `wholeUpTo`, and more is read only when the items reach beyond that. So memory
+// stays bounded whatever the capture's size, and an item never spans two stretches.
 struct CaptureReading {
     Program& p;
-    std::string content; // the whole capture file
+    DosFile file;        // the capture, open for reading; its own, not one of the channels
+    std::string content; // the stretch of the capture being read
     ItemReader items;
+    std::size_t wholeUpTo = 0; // items that start before this end within the stretch
+    bool fileEnded = false;
     int readStep;            // the step of reading this service's capture
     bool keepEmptyStockFile; // a stock that got nothing keeps its file (Dow Jones)
     bool stockInProgress = false;
 
-    CaptureReading(Program& p, std::string content, int readStep, bool keepEmptyStockFile);
+    CaptureReading(Program& p, DosFile file, int readStep, bool keepEmptyStockFile);
     std::string text();          // the next text item
-    std::string_view textView(); // the same, as a view into the content
+    std::string_view textView(); // the same, as a view valid until the next item is read
     double number();             // the next number item
     void skipNumber();           // a number item that does not count
+
+  private:
+    void nextItemAt();
+    void readMore();
 };
 
 // A symbol from a capture can become a stock: 1 to 8 characters of A-Z, 0-9, "-" and ".".

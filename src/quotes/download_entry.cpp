@@ -49,15 +49,10 @@ void readToTheEnd(CaptureReading& reading, const ServiceFacts& facts) {
     closeAllFiles(p);
 }
 
-std::string captureContent(Program& p, const std::string& name, int openStep) {
-    std::string content;
-    runStep(p, openStep, [&] {
-        DosFile& capture = p.channels[channel::text];
-        capture = openForReading(p.platform.files, name);
-        content = readRest(p.platform.files, capture);
-        closeFile(p.platform.files, capture);
-    });
-    return content;
+DosFile openCapture(Program& p, const std::string& name, int openStep) {
+    DosFile capture;
+    runStep(p, openStep, [&] { capture = openForReading(p.platform.files, name); });
+    return capture;
 }
 
 void deleteCaptureOnRequest(Program& p, const std::string& name) {
@@ -90,7 +85,8 @@ void downloadEntry(Program& p) {
         closeAllFiles(p);
         clearScreen(p.platform.screen);
         writeAt(p, 2, 14, "Download Entry");
-        std::string name, content;
+        std::string name;
+        DosFile capture;
         for (;;) {
             p.entryStatus = 0;
             std::string typed =
@@ -100,8 +96,7 @@ void downloadEntry(Program& p) {
             bool opened = runStep(p, step::openDownloadedCapture, [&] {
                               // A typed name is a file of the portfolio directory, nothing else.
                               if (!isPlainFileName(typed)) throw Failure{failure::badFileName};
-                              DosFile capture = openForReading(p.platform.files, name);
-                              content = readRest(p.platform.files, capture);
+                              capture = openForReading(p.platform.files, name);
                           }) == Continue::nextStep;
             if (opened) break;
         }
@@ -109,8 +104,9 @@ void downloadEntry(Program& p) {
         auto service = chooseServiceFromList(p, 6);
         if (!service) continue;
         const ServiceFacts& facts = factsOf(*service);
-        CaptureReading reading(p, std::move(content), facts.readStep, facts.keepEmptyStockFile);
+        CaptureReading reading(p, std::move(capture), facts.readStep, facts.keepEmptyStockFile);
         readToTheEnd(reading, facts);
+        abandonFile(reading.file); // read, so that it can be deleted
         deleteCaptureOnRequest(p, name);
         rewritePortfolioIndex(p);
         return;
@@ -121,10 +117,11 @@ Destination readAutomaticCapture(Program& p, Service service) {
     const ServiceFacts& facts = factsOf(service);
     closeAllFiles(p);
     std::string name = p.portfolioPathPrefix + facts.captureFile;
-    CaptureReading reading(p, captureContent(p, name, step::openCaptureInReader), facts.readStep,
+    CaptureReading reading(p, openCapture(p, name, step::openCaptureInReader), facts.readStep,
                            facts.keepEmptyStockFile);
     p.autoMode = true;
     readToTheEnd(reading, facts);
+    abandonFile(reading.file);
     runStep(p, step::deleteDownloadedCapture, [&] { deleteFile(p.platform.files, name); });
     rewritePortfolioIndex(p);
     return afterAutomaticReading(p);

@@ -27,7 +27,8 @@ void readWarner(CaptureReading& r) {
             continue;
         }
         for (;;) {
-            std::string_view date = r.textView();
+            // Its own copy: the reading of the numbers may move the stretch on.
+            const std::string date(r.textView());
             if (date.empty()) break;
             QuoteRecord& q = p.currentQuote;
             q.date = static_cast<float>(valueOf(date));

@@ -157,6 +157,40 @@ TEST(Warner, TheSymbolAfterTheColonAndAStockEndingWithTheFile) {
     EXPECT_EQ(c.p.portfolio.rows[2].quoteCount, 1);
 }
 
+TEST(Warner, ACaptureOfSeveralMegabytesIsReadInStretches) {
+    // Long company names carry the lines of 30 stocks over the stretches the capture is
+    // read in (a megabyte each); the first name is cut so that a line's CR is the last byte
+    // of the first stretch and its LF the first of the next.
+    const std::size_t stretch = 1 << 20;
+    std::string capture;
+    std::vector<FixtureStock> stocks;
+    for (int i = 0; i < 30; ++i) {
+        std::string symbol = "S" + std::to_string(10 + i);
+        std::string header = symbol + "," + std::string(100000, 'N') + ",0,0\r\n";
+        std::string quotes = "880314,1," + std::to_string(i + 2) + ",1,1\r\n880315,2,3,2,2\r\n\r\n";
+        if (i == 5) {
+            // A first quote line of 23 bytes whose CR is the stretch's last byte.
+            std::size_t lineStart = capture.size() + header.size();
+            ASSERT_LT(lineStart, stretch);
+            header.insert(symbol.size() + 1, std::string(stretch - 22 - lineStart, 'M'));
+            quotes = "880314,00000001,7,1,1\r\n880315,2,3,2,2\r\n\r\n";
+            ASSERT_EQ(capture.size() + header.size() + 21, stretch - 1);
+        }
+        capture += header + quotes;
+        stocks.push_back({symbol, {}});
+    }
+    ASSERT_GT(capture.size(), 3 * stretch);
+    Capture c(entry('3'), capture, stocks);
+    downloadEntry(c.p);
+    for (int i = 0; i < 30; ++i) {
+        std::string symbol = "S" + std::to_string(10 + i);
+        EXPECT_EQ(c.quotes(symbol),
+                  (std::vector<QuoteRecord>{{880314, 1, static_cast<float>(i + 2), 1, 1},
+                                            {880315, 2, 3, 2, 2}}))
+            << symbol;
+    }
+}
+
 TEST(DownloadEntry, TheScreensAndTheDeletionOfTheCapture) {
     Capture c("{snap prompt}capture.txt{Enter}{snap services}3{snap delete}y",
               "KO,COKE,0,0\r\n880314,1,2,1,1\r\n", {{"KO", {}}});
