@@ -171,7 +171,8 @@ void drawDateAxis(Program& p) {
         std::string date = yymmdd(p.chartMatrix[static_cast<std::size_t>(i)][column::date]);
         std::string day = date.substr(4, 2);
         if (day[0] == '0') day.erase(0, 1);
-        int month = std::stoi(date.substr(2, 2));
+        // A damaged record's date may hold no digits there ("1E+30").
+        int month = static_cast<int>(valueOf(date.substr(2, 2)));
         std::string monthText = month >= 1 && month <= 12 ? monthAbbrev(month) : "   ";
         int cell = nearest(static_cast<float>(x) / 8 + 1);
         writeAt(p, 22, cell, day);

@@ -317,6 +317,13 @@ TEST(ChartLoad, AMissingStockFileIsReportedAndNotMade) {
     EXPECT_FALSE(std::filesystem::exists(chart.dir / "IBM.STK"));
 }
 
+TEST(ChartLoad, ADamagedDateIsNoReasonToStop) {
+    auto quotes = risingQuotes(20);
+    quotes[0].date = 1e30f; // "1E+30": no month to be read from it
+    Chart chart("m", quotes);
+    EXPECT_EQ(loadChart(chart.p), ChartExit::chartingMenu);
+}
+
 TEST(ChartLoad, WindowRules) {
     auto quotes = risingQuotes(550);
     const struct {
