@@ -12,13 +12,6 @@
 
 namespace valomire {
 
-namespace {
-
-// What is read at a time; a line longer than a stretch (no capture has one) is cut.
-constexpr std::size_t stretch = 1 << 20;
-
-} // namespace
-
 CaptureReading::CaptureReading(Program& p, DosFile file, int readStep, bool keepEmptyStockFile)
     : p(p), file(std::move(file)), readStep(readStep), keepEmptyStockFile(keepEmptyStockFile) {}
 
@@ -34,8 +27,8 @@ void CaptureReading::readMore() {
     content.erase(0, items.at);
     items.at = 0;
     do {
-        std::string more = readBytes(p.platform.files, file, stretch);
-        fileEnded = more.size() < stretch;
+        std::string more = readBytes(p.platform.files, file, captureStretch);
+        fileEnded = more.size() < captureStretch;
         content += more;
         if (fileEnded) {
             wholeUpTo = content.size();
@@ -44,10 +37,10 @@ void CaptureReading::readMore() {
         // Past the last line end that surely is one: a CR at the very end may have its LF
         // still to come. A stretch without any line end is taken whole.
         std::size_t last = content.find_last_of("\r\n", content.size() - 2);
-        wholeUpTo = last != std::string::npos   ? last + 1
-                    : content.size() >= stretch ? content.size()
-                                                : 0;
-    } while (wholeUpTo == 0 && !fileEnded && content.size() < stretch);
+        wholeUpTo = last != std::string::npos          ? last + 1
+                    : content.size() >= captureStretch ? content.size()
+                                                       : 0;
+    } while (wholeUpTo == 0 && !fileEnded && content.size() < captureStretch);
     items.text = content;
     items.endOfText = std::string_view::npos; // the Ctrl-Z is looked for in the new stretch
 }

@@ -3,6 +3,7 @@
 
 #include <tuple>
 
+#include "quotes/capture_reading.h"
 #include "quotes/download_entry.h"
 #include "support/harness.h"
 
@@ -159,14 +160,14 @@ TEST(Warner, TheSymbolAfterTheColonAndAStockEndingWithTheFile) {
 
 TEST(Warner, ACaptureOfSeveralMegabytesIsReadInStretches) {
     // Long company names carry the lines of 30 stocks over the stretches the capture is
-    // read in (a megabyte each); the first name is cut so that a line's CR is the last byte
-    // of the first stretch and its LF the first of the next.
-    const std::size_t stretch = 1 << 20;
+    // read in; one name is cut so that a line's CR is the last byte of the first stretch and
+    // its LF the first of the next.
+    const std::size_t stretch = captureStretch, nameLength = stretch / 10;
     std::string capture;
     std::vector<FixtureStock> stocks;
     for (int i = 0; i < 30; ++i) {
         std::string symbol = "S" + std::to_string(10 + i);
-        std::string header = symbol + "," + std::string(100000, 'N') + ",0,0\r\n";
+        std::string header = symbol + "," + std::string(nameLength, 'N') + ",0,0\r\n";
         std::string quotes = "880314,1," + std::to_string(i + 2) + ",1,1\r\n880315,2,3,2,2\r\n\r\n";
         if (i == 5) {
             // A first quote line of 23 bytes whose CR is the stretch's last byte.
