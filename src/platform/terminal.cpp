@@ -223,11 +223,10 @@ std::optional<RawKey> keyOfCurses(int key) {
     return std::nullopt;
 }
 
-// What follows a lone Esc within a moment: an Alt combination, an escape sequence that
-// the terminal's description lacks, or nothing (the Esc key itself).
-// Reads the rest of a sequence that ncurses did not know, to its end: a lone Esc is the
-// Esc key, Esc with one key Alt with it, and what is no key (answers to queries, reports,
-// the unknown) is passed over whole, so that none of its bytes is taken as typed.
+// What follows an Esc within a moment, read to its end: nothing (the Esc key itself), Alt
+// with a key, a key's sequence that the terminal's description lacks, or what is no key at
+// all (answers to queries, reports), which is passed over whole so that none of its bytes
+// is taken as typed.
 std::optional<RawKey> afterEscape() {
     std::string after;
     bool ended = false;

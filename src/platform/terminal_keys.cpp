@@ -48,7 +48,7 @@ constexpr std::size_t keptBytes = 64;
 bool escapeSequenceIncomplete(std::string_view afterEsc) {
     if (afterEsc.empty()) return true;
     const char introducer = afterEsc[0];
-    // Alone, O, P, ] and _ may still be Alt with that key; so is [ (which is no key).
+    // Alone, O, P, ] and _ may yet be Alt with that key, and [ may still grow.
     if (afterEsc.size() == 1)
         return introducer == '[' || introducer == 'O' || startsString(introducer);
     if (introducer == 'O') return false;

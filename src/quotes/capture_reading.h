@@ -11,14 +11,14 @@ namespace valomire {
 
 enum class Service { dowJones = 1, compuServe = 2, warner = 3 };
 
+// What is read of a capture at a time: four megabytes, more than a whole portfolio's
+// capture usually is (reading a stretch costs about a millisecond). A line longer than a
+// stretch, which no capture has, is cut.
+inline constexpr std::size_t captureStretch = 1 << 22;
+
 // The capture is read as a stream: `content` holds a stretch of it whose lines are whole
 // up to `wholeUpTo`, and more is read only when the items reach beyond that. So memory
 // stays bounded whatever the capture's size, and an item never spans two stretches.
-// What is read at a time: four megabytes, more than a whole portfolio's capture usually
-// is (reading a stretch costs about a millisecond). A line longer than a stretch, which no
-// capture has, is cut.
-inline constexpr std::size_t captureStretch = 1 << 22;
-
 struct CaptureReading {
     Program& p;
     DosFile file;        // the capture, open for reading; its own, not one of the channels
@@ -41,7 +41,7 @@ struct CaptureReading {
     void readMore();
 };
 
-// A symbol from a capture can become a stock: 1 to 8 characters of A-Z, 0-9, "-" and ".".
+// A symbol from a capture can become a stock: 1 to 8 characters of A-Z, 0-9 and "-".
 bool captureSymbolIsValid(std::string_view symbol);
 
 // "Download Entry" and "Stock " with the symbol (and what follows it), then the stock

@@ -99,9 +99,9 @@ Destination run(Program& p, Destination where) {
 
 // What no step foresaw, as the failure code the old machine gave it: out of memory, or an
 // internal error.
-Failure unforeseen(const std::exception& error) {
-    return Failure{dynamic_cast<const std::bad_alloc*>(&error) ? failure::outOfMemory
-                                                               : failure::internalError};
+int unforeseenCode(const std::exception& error) {
+    return dynamic_cast<const std::bad_alloc*>(&error) ? failure::outOfMemory
+                                                       : failure::internalError;
 }
 
 // Runs one stretch of the program. A failure that the stretch did not deal with itself
@@ -117,7 +117,7 @@ Destination guarded(Program& p, Stretch&& stretch) {
             handleFailure(p, failure);
             return Destination::mainMenu;
         } catch (const std::exception& error) {
-            p.failureCode = unforeseen(error).code;
+            p.failureCode = unforeseenCode(error);
             closeAllFiles(p);
             p.gatherAppends = false;
             p.gatheredQuotes.clear();
