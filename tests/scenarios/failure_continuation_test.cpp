@@ -30,8 +30,13 @@ struct WholeRun : Store {
     }
     std::string index; // as it was before the run
     std::string messageRow(const std::string& snap) { return snapRows(snap).at(24); }
-    std::string heading(const std::string& snap) { return snapRows(snap).at(3); }
 };
+
+// A task's title stands on row 2, a menu's heading on row 4.
+bool titled(const std::vector<std::string>& rows, const std::string& title) {
+    return rows.at(1).find(title) != std::string::npos ||
+           rows.at(3).find(title) != std::string::npos;
+}
 
 bool startsWith(const std::string& text, const std::string& start) {
     return text.compare(0, start.size(), start) == 0;
@@ -43,7 +48,7 @@ TEST(FailureContinuation, EachStepGoesOnWhereItsRuleSays) {
         FaultPlan fault;
         std::string keys; // from the main menu to the message
         const char* message;
-        const char* then; // the heading of the menu after the message
+        const char* then; // the title of the menu or task after the message
     } cases[] = {
         {"Restore All's listing finds no directory",
          {FileOp::list, 1, failure::fileNotFound},
@@ -75,13 +80,22 @@ TEST(FailureContinuation, EachStepGoesOnWhereItsRuleSays) {
          "25IBM{Enter}",
          "==Disk media error==",
          "Quote Maintenance"},
+        {"a typed quote that the disk cannot take",
+         {FileOp::write, 1, failure::diskFull},
+         "22IBM{Enter}880316{Enter}100{Enter}12{Enter}11{Enter}11.5{Enter}",
+         "==Disk is full==",
+         "Quote Maintenance"},
+        {"a stock file that cannot take its new symbol",
+         {FileOp::rename, 1, failure::writeProtected},
+         "45IBM{Enter}NEW{Enter}",
+         "==Disk is write protected==",
+         "Change Ticker Symbol"},
     };
     for (const auto& c : cases) {
         WholeRun run(c.keys + "{snap failed}x{snap then}99", {c.fault});
         EXPECT_TRUE(startsWith(run.messageRow("failed"), c.message))
             << c.what << ": " << run.messageRow("failed");
-        EXPECT_NE(run.heading("then").find(c.then), std::string::npos)
-            << c.what << ": " << run.heading("then");
+        EXPECT_TRUE(titled(run.snapRows("then"), c.then)) << c.what << ": " << run.snap("then");
     }
 }
 
