@@ -33,12 +33,14 @@ const MenuScreen& utilityMenuScreen() {
     return screen;
 }
 
-// The whole stock file, for counting its records; empty when it cannot be read.
+// The records of a stock file, for counting them: as many as a stock may hold, so that a
+// rebuilt index counts no more (the rest of a longer file is not read); empty when the
+// file cannot be read.
 std::string stockFileBytes(Program& p, const std::string& name) {
     std::string bytes;
     runStep(p, step::openStockFile, [&] {
         DosFile file = openForReading(p.platform.files, name);
-        bytes = readRest(p.platform.files, file);
+        bytes = readBytes(p.platform.files, file, std::size_t{maxQuotes} * recordSize);
     });
     return bytes;
 }

@@ -33,6 +33,18 @@ TEST(RestoreAll, TheIndexRebuiltFromTheStockFiles) {
                              wanted.substr(5));
 }
 
+TEST(RestoreAll, AStockFileOfMoreRecordsThanAStockHoldsCounts550) {
+    // A rebuilt index never counts more than the index can hold, however large the file.
+    Utilities u("41{snap done}9", {{"IBM", quotesOn({880314})}});
+    std::vector<float> dates = weekdaysFrom(850101, 600);
+    writeFile(u.dir / "BIG.STK", stockBytes(quotesOn(dates)));
+    utilityMenu(u.p);
+    ASSERT_EQ(u.p.portfolio.count, 2);
+    EXPECT_EQ(u.p.portfolio.rows[1].symbol, "BIG     ");
+    EXPECT_EQ(u.p.portfolio.rows[1].quoteCount, 550);
+    EXPECT_EQ(u.p.portfolio.rows[1].stats.lastDate, dates[549]);
+}
+
 TEST(RestoreAll, OnlyTheFirst52NamesAreExamined) {
     std::vector<FixtureStock> stocks;
     for (int i = 0; i < 51; ++i)
