@@ -43,40 +43,33 @@ struct Machine {
     }
 };
 
-TEST(InstallDeps, InstallsOnlyWhatIsMissingAndNothingWhenAllIsThere) {
-    std::string said;
-    {
-        Machine m("", 0, false);
-        EXPECT_EQ(m.run("test", said), 0);
-        EXPECT_EQ(m.aptLog(), "");
-        EXPECT_EQ(said, "");
-    }
-    {
-        Machine m("gnumeric libgtest-dev", 0, false);
-        EXPECT_EQ(m.run("test", said), 0);
-        EXPECT_EQ(m.aptLog(), "update -qq\ninstall -y -qq libgtest-dev gnumeric\n");
-    }
-    {
-        // Running the program needs neither the test libraries nor gnumeric.
-        Machine m("gnumeric libgtest-dev", 0, false);
-        EXPECT_EQ(m.run("run", said), 0);
-        EXPECT_EQ(m.aptLog(), "");
-    }
-}
-
-TEST(InstallDeps, ThroughSudoOrWithTheCommandToRun) {
-    std::string said;
-    {
-        Machine m("cmake", 1000, true);
-        EXPECT_EQ(m.run("run", said), 0);
-        EXPECT_EQ(m.aptLog(), "sudo\nupdate -qq\nsudo\ninstall -y -qq cmake\n");
-    }
-    {
-        Machine m("cmake console-data", 1000, false);
-        EXPECT_EQ(m.run("run", said), 1);
-        EXPECT_EQ(m.aptLog(), "");
-        EXPECT_EQ(said, "Missing Debian packages; as root run: apt-get update && apt-get install "
-                        "-y cmake console-data\n");
+TEST(InstallDeps, WhatIsInstalledAndHow) {
+    const std::string missingTwo = "Missing Debian packages; as root run: apt-get update && "
+                                   "apt-get install -y cmake console-data\n";
+    const struct {
+        const char* what;
+        const char* missing;
+        int uid;
+        bool sudo;
+        const char* purpose;
+        int status;
+        std::string aptLog, said;
+    } cases[] = {
+        {"all there", "", 0, false, "test", 0, "", ""},
+        {"two missing, as root", "gnumeric libgtest-dev", 0, false, "test", 0,
+         "update -qq\ninstall -y -qq libgtest-dev gnumeric\n",
+         "== installing libgtest-dev gnumeric\n"},
+        {"running needs no test packages", "gnumeric libgtest-dev", 0, false, "run", 0, "", ""},
+        {"through sudo", "cmake", 1000, true, "run", 0,
+         "sudo\nupdate -qq\nsudo\ninstall -y -qq cmake\n", "== installing cmake\n"},
+        {"neither root nor sudo", "cmake console-data", 1000, false, "run", 1, "", missingTwo},
+    };
+    for (const auto& c : cases) {
+        Machine m(c.missing, c.uid, c.sudo);
+        std::string said;
+        EXPECT_EQ(m.run(c.purpose, said), c.status) << c.what;
+        EXPECT_EQ(m.aptLog(), c.aptLog) << c.what;
+        EXPECT_EQ(said, c.said) << c.what;
     }
 }
 
