@@ -128,18 +128,11 @@ Location parseLocation(const DosFileSystem& fs, std::string_view name) {
     return at;
 }
 
-// One for the whole process: letting a watch go waits for the kernel, so it is done once,
-// at the end.
-HostNames& hostNames() {
-    static HostNames names;
-    return names;
-}
-
 std::filesystem::path hostPathOf(const DosFileSystem& fs, const Location& at) {
     auto root = fs.drives.find(at.drive);
     // A drive letter that names no drive here: there is no disk to wait for.
     if (root == fs.drives.end()) fail(failure::badFileName);
-    return hostNames().pathOf(root->second, at.components);
+    return hostPathBelow(root->second, at.components);
 }
 
 std::string dosDirectoryText(const Location& at) {

@@ -50,12 +50,11 @@ TEST(DosFiles, NamesAreUpperCaseAndFoundWhateverTheirCase) {
     EXPECT_FALSE(std::filesystem::exists(d.c / "IBM.STK"));
 }
 
-// Names are found through listings kept of the directories, which must follow whatever
-// another program does there meanwhile.
+// Whatever another program does in a directory meanwhile is seen at the next lookup.
 TEST(DosFiles, WhatOtherProgramsChangeMeanwhileIsSeen) {
     Disks d;
     namespace fs = std::filesystem;
-    EXPECT_FALSE(fileExists(d.fs, "IBM.STK")); // C: is listed now
+    EXPECT_FALSE(fileExists(d.fs, "IBM.STK"));
     writeFile(d.c / "ibm.stk", "theirs");
     EXPECT_EQ(content(d.fs, "IBM.STK"), "theirs");
     fs::rename(d.c / "ibm.stk", d.c / "Ibm.Stk");
