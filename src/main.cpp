@@ -53,22 +53,26 @@ std::optional<FileOp> fileOpNamed(const std::string& name) {
                                                       {"rename", FileOp::rename},
                                                       {"mkdir", FileOp::makeDirectory},
                                                       {"chdir", FileOp::changeDirectory},
-                                                      {"list", FileOp::list}};
+                                                      {"list", FileOp::list},
+                                                      {"sync", FileOp::sync},
+                                                      {"link", FileOp::link}};
     auto it = ops.find(name);
     if (it == ops.end()) return std::nullopt;
     return it->second;
 }
 
-// "create:1=70": the first create fails with code 70.
+// "create:1=70": the first create fails with code 70; "write:3=kill": the process is killed
+// at the third write, before it writes; "any:5=kill" at the fifth file operation.
 FaultPlan faultNamed(const std::string& text) {
     auto colon = text.find(':'), equals = text.find('=');
     if (colon == std::string::npos || equals == std::string::npos || equals < colon)
         refuse("--fail takes OP:N=CODE, for example create:1=70");
-    auto op = fileOpNamed(text.substr(0, colon));
+    auto op = text.substr(0, colon) == "any" ? FileOp::any : fileOpNamed(text.substr(0, colon));
     if (!op) refuse("--fail: unknown operation " + text.substr(0, colon));
     try {
-        return FaultPlan{*op, std::stoi(text.substr(colon + 1, equals - colon - 1)),
-                         std::stoi(text.substr(equals + 1))};
+        int nth = std::stoi(text.substr(colon + 1, equals - colon - 1));
+        if (text.substr(equals + 1) == "kill") return FaultPlan{*op, nth, 0, false, true};
+        return FaultPlan{*op, nth, std::stoi(text.substr(equals + 1))};
     } catch (const std::exception&) {
         refuse("--fail takes OP:N=CODE, for example create:1=70");
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,8 +57,18 @@ void count(DosFileSystem& fs, FileOp op) {
     int all = ++fs.calls[FileOp::any];
     for (const FaultPlan& plan : fs.faults) {
         int seen = plan.op == FileOp::any ? all : plan.op == op ? n : 0;
-        if (seen == plan.nth || (plan.fromThenOn && seen > plan.nth)) fail(plan.code);
+        if (seen != plan.nth && !(plan.fromThenOn && seen > plan.nth)) continue;
+        if (plan.kill) ::kill(::getpid(), SIGKILL);
+        fail(plan.code);
     }
+}
+
+// The directory of a host path made durable: a name made or removed there survives.
+void syncDirectoryOf(const std::filesystem::path& path) {
+    int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    fsync(dir);
+    ::close(dir);
 }
 
 bool allowedInName(unsigned char ch) {
@@ -283,6 +294,29 @@ void writeBytes(DosFileSystem& fs, DosFile& file, std::string_view bytes) {
     }
 }
 
+void syncFile(DosFileSystem& fs, DosFile& file) {
+    count(fs, FileOp::sync);
+    requireOpen(file);
+    if (fsync(file.fd) != 0) failWithErrno();
+}
+
+void truncateFile(DosFileSystem& fs, DosFile& file, long long size) {
+    count(fs, FileOp::write);
+    requireOpen(file);
+    if (::ftruncate(file.fd, static_cast<off_t>(size)) != 0) failWithErrno();
+}
+
+void truncateQuietly(DosFile& file, long long size) noexcept {
+    if (file.isOpen() && ::ftruncate(file.fd, static_cast<off_t>(size)) != 0) {
+        // The disk refuses even that: the reader ignores a partial last record anyway.
+    }
+}
+
+long long fileSize(const DosFile& file) {
+    struct stat info {};
+    return file.isOpen() && fstat(file.fd, &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+}
+
 void closeFile(DosFileSystem& fs, DosFile& file) {
     if (!file.isOpen()) return;
     count(fs, FileOp::close);
@@ -333,11 +367,7 @@ void replaceFile(DosFileSystem& fs, std::string_view scratch, std::string_view t
     ::close(fd);
     if (synced != 0) fail(failureCodeForErrno(err));
     if (::rename(from.c_str(), to.c_str()) != 0) failWithErrno();
-    int dir = ::open(to.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir); // the rename is durable once its directory is
-        ::close(dir);
-    }
+    syncDirectoryOf(to); // the rename is durable once its directory is
 }
 
 void writeInPlaceOf(DosFileSystem& fs, std::string_view scratch, std::string_view target,
@@ -382,6 +412,27 @@ void renameFile(DosFileSystem& fs, std::string_view from, std::string_view to) {
     // renameat2 with RENAME_NOREPLACE would close the window between the test and the
     // rename, but not every file system offers it; one user and one program share a disk.
     if (::rename(source.c_str(), target.c_str()) != 0) failWithErrno();
+}
+
+void linkFile(DosFileSystem& fs, std::string_view from, std::string_view to) {
+    count(fs, FileOp::link);
+    auto source = hostPath(fs, from);
+    auto target = hostPath(fs, to);
+    if (::link(source.c_str(), target.c_str()) != 0) {
+        if (errno != EPERM && errno != ENOTSUP && errno != EXDEV) failWithErrno();
+        // No links on this disk: a copy, made durable, under the new name.
+        std::error_code error;
+        if (!std::filesystem::copy_file(source, target, error)) {
+            if (error.value() == EEXIST) fail(failure::fileAlreadyExists);
+            fail(failureCodeForErrno(error.value()));
+        }
+        int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            fsync(fd);
+            ::close(fd);
+        }
+    }
+    syncDirectoryOf(target);
 }
 
 void makeDirectory(DosFileSystem& fs, std::string_view name) {

@@ -26,16 +26,20 @@ enum class FileOp {
     rename,
     makeDirectory,
     changeDirectory,
-    list
+    list,
+    sync, // making a written file durable
+    link  // a second name for a file
 };
 
 // A planned failure, for tests: the nth call of one kind of operation (or of any kind)
-// fails with a code, once or from then on.
+// fails with a code, once or from then on; or, as a kill would, ends the process there
+// before the call does anything.
 struct FaultPlan {
     FileOp op;
     int nth;
     int code;
     bool fromThenOn = false;
+    bool kill = false;
 };
 
 struct DosFileSystem {
@@ -81,6 +85,14 @@ std::string readRest(DosFileSystem& fs, DosFile& file);
 // with code 9, as a damaged file, before it is read.
 std::string readRest(DosFileSystem& fs, DosFile& file, std::size_t limit);
 void writeBytes(DosFileSystem& fs, DosFile& file, std::string_view bytes);
+// Makes what was written to the file durable.
+void syncFile(DosFileSystem& fs, DosFile& file);
+// Cuts the file to a size.
+void truncateFile(DosFileSystem& fs, DosFile& file, long long size);
+// The same without a word whatever the host says: for cutting back what a failed write left.
+void truncateQuietly(DosFile& file, long long size) noexcept;
+// The size of the open file.
+long long fileSize(const DosFile& file);
 // Closes the file, reporting a write that the host could only refuse at closing.
 void closeFile(DosFileSystem& fs, DosFile& file);
 // Closes a file without a word, whatever the host says: for files a task leaves behind.
@@ -99,6 +111,9 @@ void deleteFile(DosFileSystem& fs, std::string_view name);
 void discardFile(DosFileSystem& fs, std::string_view name) noexcept;
 // Renames a file; fails with 58 when the new name exists.
 void renameFile(DosFileSystem& fs, std::string_view from, std::string_view to);
+// Gives a file a second name, durably; fails with 58 when the new name exists. Where the
+// disk has no links (a FAT disk), the new name is a durable copy.
+void linkFile(DosFileSystem& fs, std::string_view from, std::string_view to);
 void makeDirectory(DosFileSystem& fs, std::string_view name);
 // Changes the current directory of the path's drive (not the current drive).
 void changeDirectory(DosFileSystem& fs, std::string_view path);

@@ -7,6 +7,7 @@
 #include "shell/console.h"
 #include "shell/number_text.h"
 #include "shell/steps.h"
+#include "store/portfolio_index.h"
 #include "store/status_messages.h"
 #include "store/stock_files.h"
 
@@ -108,6 +109,7 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
     openStockFile(p, step::openStockFile);
     p.sortNeeded = false;
     prepareAppend(p);
+    reading.statsBefore = entryOf(p).stats;
     reading.stockInProgress = true;
     return true;
 }
@@ -147,13 +149,17 @@ bool storeQuote(CaptureReading& reading, std::string_view dateText) {
 
 void finishStock(CaptureReading& reading) {
     Program& p = reading.p;
+    // The quotes made durable before they are counted. Until the index counts them the
+    // capture is still there to be read again.
+    syncStockFile(p);
     reading.stockInProgress = false;
-    writeGatheredQuotes(p);
     if (p.quoteCount == 0) {
         markRemoved(p.portfolio, p.currentStock, reading.keepEmptyStockFile);
     } else {
         entryOf(p).quoteCount = static_cast<float>(p.quoteCount);
-        if (p.sortNeeded) sortStockFile(p);
+        // The sort moves quotes among those counted before: it may only sort what the
+        // index counts, or an interruption would leave counted quotes behind the count.
+        if (p.sortNeeded && savePortfolioIndex(p)) sortStockFile(p);
         p.sortNeeded = false;
     }
     closeFile(p.platform.files, p.channels[channel::stock]);

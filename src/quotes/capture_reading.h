@@ -29,6 +29,7 @@ struct CaptureReading {
     int readStep;            // the step of reading this service's capture
     bool keepEmptyStockFile; // a stock that got nothing keeps its file (Dow Jones)
     bool stockInProgress = false;
+    StockStats statsBefore; // the stock's statistics before its quotes, while unwritten
 
     CaptureReading(Program& p, DosFile file, int readStep, bool keepEmptyStockFile);
     std::string text();          // the next text item

@@ -42,6 +42,8 @@ void readToTheEnd(CaptureReading& reading, const ServiceFacts& facts) {
         runStep(p, facts.readStep, [&] { facts.read(reading); });
         if (reading.stockInProgress) finishStock(reading);
     } catch (...) {
+        // Abandoned: the statistics describe the quotes on disk, not those never written.
+        if (reading.stockInProgress) currentEntry(p).stats = reading.statsBefore;
         p.gatherAppends = false;
         throw;
     }
@@ -107,7 +109,9 @@ void downloadEntry(Program& p) {
         CaptureReading reading(p, std::move(capture), facts.readStep, facts.keepEmptyStockFile);
         readToTheEnd(reading, facts);
         abandonFile(reading.file); // read, so that it can be deleted
-        deleteCaptureOnRequest(p, name);
+        // The index counts the quotes before the capture that holds them may go; an index
+        // that was not saved keeps the capture.
+        if (savePortfolioIndex(p)) deleteCaptureOnRequest(p, name);
         rewritePortfolioIndex(p);
         return;
     }
@@ -122,8 +126,8 @@ Destination readAutomaticCapture(Program& p, Service service) {
     p.autoMode = true;
     readToTheEnd(reading, facts);
     abandonFile(reading.file);
-    runStep(p, step::deleteDownloadedCapture, [&] { deleteFile(p.platform.files, name); });
     rewritePortfolioIndex(p);
+    runStep(p, step::deleteDownloadedCapture, [&] { deleteFile(p.platform.files, name); });
     return afterAutomaticReading(p);
 }
 

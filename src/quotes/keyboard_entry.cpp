@@ -101,9 +101,13 @@ void keyboardEntry(Program& p) {
         if (p.entryStatus != 0) continue;
         if (p.currentQuote.date <= previousDate) p.sortNeeded = true;
         previousDate = p.currentQuote.date;
-        updateStockStats(p);
+        // Stored, made durable, then counted: the next screen tells the user it is kept.
         writeNextQuote(p);
+        syncStockFile(p);
+        updateStockStats(p);
         ++p.quoteCount;
+        currentEntry(p).quoteCount = static_cast<float>(p.quoteCount);
+        savePortfolioIndex(p);
     }
     finish(p);
 }

@@ -83,6 +83,7 @@ inline constexpr int openStockForUtility = 11100;
 inline constexpr int createExport = 11200;
 inline constexpr int writeExport = 11210;
 inline constexpr int renameTicker = 11300;
+inline constexpr int deleteOldTickerFile = 11310;
 inline constexpr int replaceAfterSplit = 11400;
 inline constexpr int deleteLeftoverBeforeListing = 11500;
 inline constexpr int listPortfolioDirectory = 11510;

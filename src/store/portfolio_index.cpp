@@ -40,6 +40,23 @@ bool removedWithItsFile(const PortfolioEntry& entry) {
 
 } // namespace
 
+bool savePortfolioIndex(Program& p) {
+    DosFileSystem& fs = p.platform.files;
+    for (;;) {
+        Continue then = runStep(p, step::rewriteIndexFirst, [&] {
+            writeInPlaceOf(fs, scratchFileName(p), indexFileName(p),
+                           portfolioIndexText(p.portfolio));
+        });
+        if (then == Continue::nextStep) return true;
+        if (then == Continue::gaveUp) {
+            discardFile(fs, scratchFileName(p));
+            p.messageText = "Portfolio index not saved";
+            showMessageAndWait(p);
+            return false;
+        }
+    }
+}
+
 void rewritePortfolioIndex(Program& p) {
     DosFileSystem& fs = p.platform.files;
     Screen& screen = p.platform.screen;
@@ -49,19 +66,9 @@ void rewritePortfolioIndex(Program& p) {
         abandonFile(p.channels[channel::text]);
         // The new index is in place before any stock file goes, so that an interruption
         // leaves at most a file that no index names, never an index naming a lost file.
-        Continue then = runStep(p, step::rewriteIndexFirst, [&] {
-            writeInPlaceOf(fs, scratchFileName(p), indexFileName(p),
-                           portfolioIndexText(p.portfolio));
-        });
-        if (then == Continue::rewriteStart) continue;
-        if (then == Continue::gaveUp) {
-            // The old index stays, and so does every stock file; the table is read back
-            // from it, so that what is shown is what is stored.
-            discardFile(fs, scratchFileName(p));
-            p.messageText = "Portfolio index not saved";
-            showMessageAndWait(p);
-            break;
-        }
+        // Given up, the old index stays, and so does every stock file; the table is read
+        // back from it, so that what is shown is what is stored.
+        if (!savePortfolioIndex(p)) break;
         bool again = false;
         for (int row = 1; row <= p.portfolio.count && !again; ++row) {
             const PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(row)];

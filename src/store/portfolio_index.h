@@ -11,5 +11,9 @@ bool loadPortfolioIndex(Program& p);
 // "Portfolio is being revised": the table into "MKTUPD", which then takes the place of
 // "PORTFILE"; the files of removed stocks deleted; the index loaded again.
 void rewritePortfolioIndex(Program& p);
+// The table written as the index, in place of the old one in one step, with nothing on the
+// screen: how a task counts what it has stored as it goes. A failure repeats it as the
+// rewrite's does; false when the user gave up (then "Portfolio index not saved").
+bool savePortfolioIndex(Program& p);
 
 } // namespace valomire

@@ -11,11 +11,11 @@
 
 namespace valomire {
 
-namespace {
-
 PortfolioEntry& currentEntry(Program& p) {
     return p.portfolio.rows.at(static_cast<std::size_t>(p.currentStock));
 }
+
+namespace {
 
 long long offsetOf(int record) {
     return static_cast<long long>(record - 1) * recordSize;
@@ -46,12 +46,22 @@ void nameStock(Program& p, std::string_view symbol) {
     p.stockSymbolSlot = symbol8(symbol);
 }
 
+// A count larger than the whole records the file holds (the file was replaced by a
+// shorter one, and the index not yet) is taken as the number it holds.
+void countNoMoreThanTheFileHolds(Program& p) {
+    PortfolioEntry& entry = currentEntry(p);
+    const long long records = fileSize(p.channels[channel::stock]) / recordSize;
+    if (entry.quoteCount > static_cast<float>(records))
+        entry.quoteCount = static_cast<float>(records);
+}
+
 void openStockFile(Program& p, int stepNumber) {
     abandonFile(p.channels[channel::stock]);
     storeStep(p, stepNumber, [&] {
         p.channels[channel::stock] = openForUpdate(p.platform.files, stockFileName(p));
     });
     p.stockRecord = 0;
+    countNoMoreThanTheFileHolds(p);
 }
 
 bool openExistingStockFile(Program& p, int stepNumber) {
@@ -62,6 +72,7 @@ bool openExistingStockFile(Program& p, int stepNumber) {
         p.channels[channel::stock] = openForReading(p.platform.files, stockFileName(p));
         found = true;
     });
+    if (found) countNoMoreThanTheFileHolds(p);
     return found;
 }
 
@@ -74,11 +85,33 @@ void openScratchFile(Program& p, int stepNumber) {
     p.scratchRecord = 0;
 }
 
+namespace {
+
+// Writes records from a record on; a write the disk cut short is cut back to the records
+// before it, so that no part of a record stays behind.
+void writeRecords(Program& p, int firstRecord, std::string_view records) {
+    DosFileSystem& fs = p.platform.files;
+    DosFile& stock = p.channels[channel::stock];
+    try {
+        writeAt(fs, stock, offsetOf(firstRecord), records);
+    } catch (const Failure&) {
+        if (fileSize(stock) > offsetOf(firstRecord)) truncateQuietly(stock, offsetOf(firstRecord));
+        throw;
+    }
+}
+
+} // namespace
+
 void writeGatheredQuotes(Program& p) {
     if (p.gatheredQuotes.empty()) return;
     std::string records = encodeQuotes(p.gatheredQuotes);
     p.gatheredQuotes.clear();
-    writeAt(p.platform.files, p.channels[channel::stock], offsetOf(p.gatheredFirstRecord), records);
+    writeRecords(p, p.gatheredFirstRecord, records);
+}
+
+void syncStockFile(Program& p) {
+    writeGatheredQuotes(p);
+    syncFile(p.platform.files, p.channels[channel::stock]);
 }
 
 void readQuote(Program& p, int record) {
@@ -97,8 +130,7 @@ void readNextQuote(Program& p) {
 void writeNextQuote(Program& p) {
     ++p.stockRecord;
     if (!p.gatherAppends) {
-        writeAt(p.platform.files, p.channels[channel::stock], offsetOf(p.stockRecord),
-                encodeQuote(p.currentQuote));
+        writeRecords(p, p.stockRecord, encodeQuote(p.currentQuote));
         return;
     }
     if (p.gatheredQuotes.empty()) p.gatheredFirstRecord = p.stockRecord;
@@ -118,6 +150,10 @@ void prepareAppend(Program& p) {
         p.stockRecord = p.quoteCount;
     else
         resetStockStats(p), p.stockRecord = 0;
+    // A partial last record (an append cut short) is cut off before anything is added.
+    DosFile& stock = p.channels[channel::stock];
+    if (long long size = fileSize(stock); size % recordSize != 0)
+        truncateFile(p.platform.files, stock, size - size % recordSize);
 }
 
 void replaceStockFile(Program& p, int stepNumber) {

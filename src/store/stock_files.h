@@ -19,6 +19,8 @@ std::string indexFileName(const Program& p);
 std::string scratchFileName(const Program& p);
 // Puts a symbol into the stock-file name slot.
 void nameStock(Program& p, std::string_view symbol);
+// The portfolio row of the current stock.
+PortfolioEntry& currentEntry(Program& p);
 
 // Closes the stock channel and opens the file of the current symbol, creating it empty
 // when it is missing. The failure handler takes a failure at the given step.
@@ -32,6 +34,9 @@ void openScratchFile(Program& p, int stepNumber);
 
 // Writes the quotes gathered while p.gatherAppends is set.
 void writeGatheredQuotes(Program& p);
+// The gathered appends written and the stock file made durable: what is counted after
+// this survives an interruption.
+void syncStockFile(Program& p);
 void readQuote(Program& p, int record);
 void readNextQuote(Program& p);
 void writeNextQuote(Program& p);

@@ -34,12 +34,15 @@ void changeTickerSymbol(Program& p) {
         }
         if (p.entryStatus == 99) continue;
         nameStock(p, symbol);
+        // The file takes its new name beside the old one, the index then names it, and only
+        // then does the old name go: an interruption leaves both names, never none.
         if (runStep(p, step::renameTicker, [&] {
-                renameFile(p.platform.files, oldFile, stockFileName(p));
+                linkFile(p.platform.files, oldFile, stockFileName(p));
             }) != Continue::nextStep)
             continue; // rule 34: the utility starts again
         p.portfolio.rows[static_cast<std::size_t>(row)].symbol = symbol8(symbol);
         rewritePortfolioIndex(p);
+        runStep(p, step::deleteOldTickerFile, [&] { deleteFile(p.platform.files, oldFile); });
         return;
     }
 }

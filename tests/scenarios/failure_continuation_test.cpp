@@ -86,7 +86,7 @@ TEST(FailureContinuation, EachStepGoesOnWhereItsRuleSays) {
          "==Disk is full==",
          "Quote Maintenance"},
         {"a stock file that cannot take its new symbol",
-         {FileOp::rename, 1, failure::writeProtected},
+         {FileOp::link, 1, failure::writeProtected},
          "45IBM{Enter}NEW{Enter}",
          "==Disk is write protected==",
          "Change Ticker Symbol"},
