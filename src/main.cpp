@@ -153,6 +153,8 @@ void setUpDisks(DosFileSystem& fs, const HostOptions& options) {
     } catch (const Failure&) {
         refuse("--start: " + start + " is not a directory of drive " + std::string(1, drive) + ":");
     }
+    // The plans count the program's own operations, not the setting up of its disks.
+    fs.calls.clear();
     fs.faults = options.faults;
 }
 

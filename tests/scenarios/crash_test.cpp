@@ -1,0 +1,208 @@
+// The program killed at every file operation of each task that writes, in turn: after each
+// kill the portfolio opens, its index names only stocks whose files exist, the records it
+// counts are whole and are the ones that were counted, and nothing the program said it had
+// stored is lost.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "store/portfolio_table.h"
+#include "store/quote_record.h"
+#include "support/harness.h"
+
+namespace valomire::testing {
+namespace {
+
+using Quotes = std::vector<QuoteRecord>;
+using Counted = std::map<std::string, Quotes>; // by symbol, without its padding
+
+const Quotes ibm = quotesOn({880301, 880302, 880303, 880307, 880308});
+const Quotes ko = quotesOn({880301, 880302}, 200);
+
+std::string quote(const QuoteRecord& q) {
+    auto text = [](float value) { return std::to_string(static_cast<int>(value * 8)) + "/8"; };
+    return std::to_string(static_cast<int>(q.date)) + "{Enter}" +
+           std::to_string(static_cast<int>(q.volume)) + "{Enter}" + text(q.high) + "{Enter}" +
+           text(q.low) + "{Enter}" + text(q.close) + "{Enter}";
+}
+
+bool holds(const Quotes& quotes, const QuoteRecord& q) {
+    return std::find(quotes.begin(), quotes.end(), q) != quotes.end();
+}
+
+bool holdsAll(const Quotes& quotes, const Quotes& wanted) {
+    return std::all_of(wanted.begin(), wanted.end(), [&](auto& q) { return holds(quotes, q); });
+}
+
+bool within(const Quotes& quotes, const Quotes& allowed) {
+    return holdsAll(allowed, quotes);
+}
+
+// The stocks the index names, each with the records it counts (no more than its file
+// holds); a failed expectation for an index that cannot be read or names a missing file.
+Counted countedStocks(const std::filesystem::path& dir, const std::string& at) {
+    Counted counted;
+    if (!std::filesystem::exists(dir / "PORTFILE")) {
+        ADD_FAILURE() << at << ": no index";
+        return counted;
+    }
+    PortfolioTable table;
+    try {
+        table = readPortfolioIndexText(readFile(dir / "PORTFILE"));
+    } catch (...) {
+        ADD_FAILURE() << at << ": a damaged index";
+        return counted;
+    }
+    for (int row = 1; row <= table.count; ++row) {
+        const PortfolioEntry& entry = table.rows[static_cast<std::size_t>(row)];
+        std::string symbol = trimmedSymbol(entry.symbol);
+        auto file = dir / (symbol + ".STK");
+        if (!std::filesystem::exists(file)) {
+            ADD_FAILURE() << at << ": the index names " << symbol << ", whose file is gone";
+            continue;
+        }
+        Quotes records = stockQuotes(file);
+        records.resize(std::min(records.size(), static_cast<std::size_t>(entry.quoteCount)));
+        for (const QuoteRecord& q : records)
+            if (q.date == 0) ADD_FAILURE() << at << ": " << symbol << " counts an empty record";
+        counted[symbol] = records;
+    }
+    return counted;
+}
+
+struct Task {
+    const char* name;
+    std::string keys; // from the main menu; {snap storedN} after each quote said to be stored
+    std::function<void(const std::filesystem::path&)> prepare;
+    // What must hold of the counted stocks after a kill, given the directory.
+    std::function<void(const Counted&, const std::filesystem::path&, const std::string&)> check;
+};
+
+void noPreparation(const std::filesystem::path&) {}
+
+const Quotes typed = quotesOn({880309, 880310, 880304}, 300);
+const Quotes captured = quotesOn({880309, 880304}, 400), capturedNew = quotesOn({880309}, 500);
+
+std::string warnerCapture() {
+    std::string text = "IBM,INTL,0,0\r\n";
+    auto row = [](const QuoteRecord& q) {
+        return std::to_string(static_cast<int>(q.date)) + "," +
+               std::to_string(static_cast<int>(q.volume)) + "," + std::to_string(q.high) + "," +
+               std::to_string(q.low) + "," + std::to_string(q.close) + "\r\n";
+    };
+    for (const auto& q : captured) text += row(q);
+    text += "\r\nNEW,NEW CO,0,0\r\n";
+    for (const auto& q : capturedNew) text += row(q);
+    return text + "\r\n";
+}
+
+std::vector<Task> tasks() {
+    Quotes ibmBeyondRange;
+    for (const auto& q : ibm)
+        if (q.date < 880302 || q.date > 880303) ibmBeyondRange.push_back(q);
+    Quotes ibmAndTyped = ibm, ibmAndCaptured = ibm;
+    ibmAndTyped.insert(ibmAndTyped.end(), typed.begin(), typed.end());
+    ibmAndCaptured.insert(ibmAndCaptured.end(), captured.begin(), captured.end());
+    return {
+        {"keyboard entry, with a date out of order",
+         "22IBM{Enter}" + quote(typed[0]) + "{snap stored1}" + quote(typed[1]) + "{snap stored2}" +
+             quote(typed[2]) + "{snap stored3}{Enter}99",
+         noPreparation,
+         [=](const Counted& c, const std::filesystem::path& dir, const std::string& at) {
+             const Quotes& got = c.count("IBM") ? c.at("IBM") : Quotes{};
+             EXPECT_TRUE(within(got, ibmAndTyped)) << at;
+             EXPECT_TRUE(holdsAll(got, ibm)) << at;
+             // A quote is said to be stored once the screen for the next one is shown.
+             for (int i = 0; i < 3; ++i) {
+                 std::string snap = "stored" + std::to_string(i + 1) + ".txt";
+                 if (!std::filesystem::exists(dir / "snaps" / snap)) continue;
+                 EXPECT_TRUE(holds(got, typed[static_cast<std::size_t>(i)]))
+                     << at << ": typed quote " << i + 1 << " lost";
+             }
+         }},
+        {"a capture read, a new stock added and the capture deleted", "23capture.txt{Enter}3xyy99",
+         [](const std::filesystem::path& dir) { writeFile(dir / "CAPTURE.TXT", warnerCapture()); },
+         [=](const Counted& c, const std::filesystem::path& dir, const std::string& at) {
+             const Quotes& got = c.count("IBM") ? c.at("IBM") : Quotes{};
+             EXPECT_TRUE(within(got, ibmAndCaptured)) << at;
+             EXPECT_TRUE(holdsAll(got, ibm)) << at;
+             if (!std::filesystem::exists(dir / "CAPTURE.TXT")) {
+                 EXPECT_TRUE(holdsAll(got, captured)) << at << ": the capture went first";
+                 EXPECT_TRUE(c.count("NEW") && holdsAll(c.at("NEW"), capturedNew)) << at;
+             }
+         }},
+        {"quotes of a range deleted", "24IBM{Enter}n880302{Enter}880303{Enter}y{Esc}99",
+         noPreparation,
+         [=](const Counted& c, const std::filesystem::path&, const std::string& at) {
+             const Quotes& got = c.count("IBM") ? c.at("IBM") : Quotes{};
+             EXPECT_TRUE(within(got, ibm)) << at;
+             EXPECT_TRUE(holdsAll(got, ibmBeyondRange)) << at;
+         }},
+        {"a whole stock deleted", "24KO{Enter}yy{Esc}99", noPreparation,
+         [=](const Counted& c, const std::filesystem::path&, const std::string& at) {
+             EXPECT_TRUE(c.count("IBM") && c.at("IBM") == ibm) << at;
+             if (c.count("KO")) {
+                 EXPECT_EQ(c.at("KO"), ko) << at;
+             }
+         }},
+        {"a split", "43IBM{Enter}{Enter}880307{Enter}r0{Enter}2{Enter}1{Enter}y99", noPreparation,
+         [=](const Counted& c, const std::filesystem::path&, const std::string& at) {
+             ASSERT_TRUE(c.count("IBM")) << at;
+             const Quotes& got = c.at("IBM");
+             ASSERT_EQ(got.size(), ibm.size()) << at;
+             for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].date, ibm[i].date) << at;
+         }},
+        {"a ticker change", "45IBM{Enter}IBMX{Enter}99", noPreparation,
+         [=](const Counted& c, const std::filesystem::path&, const std::string& at) {
+             EXPECT_EQ(c.count("IBM") + c.count("IBMX"), 1u) << at;
+             for (const char* name : {"IBM", "IBMX"})
+                 if (c.count(name)) {
+                     EXPECT_EQ(c.at(name), ibm) << at;
+                 }
+         }},
+        {"Restore All", "441{Enter}99", noPreparation,
+         [=](const Counted& c, const std::filesystem::path&, const std::string& at) {
+             EXPECT_TRUE(c.count("IBM") && c.at("IBM") == ibm) << at;
+             EXPECT_TRUE(c.count("KO") && c.at("KO") == ko) << at;
+         }},
+        {"the settings saved", "5899", noPreparation,
+         [=](const Counted&, const std::filesystem::path& dir, const std::string& at) {
+             EXPECT_EQ(readFile(dir / "CONFIG.FIL"), defaultConfigFile("C:")) << at;
+         }},
+    };
+}
+
+TEST(Crash, AKillAtAnyFileOperationLosesNothing) {
+    for (const Task& task : tasks()) {
+        bool completed = false;
+        int n = 1;
+        for (; n <= 400 && !completed; ++n) {
+            TempDir dir;
+            writeFile(dir / "CONFIG.FIL", defaultConfigFile("C:"));
+            writePortfolio(dir.path, {{"IBM", ibm}, {"KO", ko}});
+            task.prepare(dir.path);
+            ProgramRun run =
+                runProgram(dir.path, task.keys, {"--fail", "any:" + std::to_string(n) + "=kill"});
+            completed = run.status != 128 + SIGKILL;
+            std::string at =
+                std::string(task.name) +
+                (completed ? ", to its end" : ", killed at file operation " + std::to_string(n));
+            if (completed) {
+                EXPECT_EQ(run.status, 0) << at;
+            }
+            task.check(countedStocks(dir.path, at), dir.path, at);
+            // And the program opens the portfolio again.
+            ProgramRun again = runProgram(dir.path, "{snap open}9");
+            EXPECT_EQ(again.status, 0) << at;
+            EXPECT_EQ(again.snapRows("open").at(3).substr(16, 9), "Main Menu") << at;
+        }
+        EXPECT_TRUE(completed) << task.name << " has more than 400 file operations";
+    }
+}
+
+} // namespace
+} // namespace valomire::testing
