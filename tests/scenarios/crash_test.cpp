@@ -78,8 +78,10 @@ struct Task {
     const char* name;
     std::string keys; // from the main menu; {snap storedN} after each quote said to be stored
     std::function<void(const std::filesystem::path&)> prepare;
-    // What must hold of the counted stocks after a kill, given the directory.
-    std::function<void(const Counted&, const std::filesystem::path&, const std::string&)> check;
+    // What must hold of the counted stocks after a kill, given the directory; `done` when
+    // the task was not killed but ran to its end.
+    std::function<void(const Counted&, const std::filesystem::path&, const std::string&, bool)>
+        check;
 };
 
 void noPreparation(const std::filesystem::path&) {}
@@ -87,32 +89,84 @@ void noPreparation(const std::filesystem::path&) {}
 const Quotes typed = quotesOn({880309, 880310, 880304}, 300);
 const Quotes captured = quotesOn({880309, 880304}, 400), capturedNew = quotesOn({880309}, 500);
 
+// The two captured stocks, IBM and NEW, in each service's layout.
+std::string number(float value) {
+    std::string text = std::to_string(value);
+    return text.substr(0, text.find_last_not_of('0') + 1);
+}
+
 std::string warnerCapture() {
-    std::string text = "IBM,INTL,0,0\r\n";
-    auto row = [](const QuoteRecord& q) {
-        return std::to_string(static_cast<int>(q.date)) + "," +
-               std::to_string(static_cast<int>(q.volume)) + "," + std::to_string(q.high) + "," +
-               std::to_string(q.low) + "," + std::to_string(q.close) + "\r\n";
+    auto stock = [](const std::string& symbol, const Quotes& quotes) {
+        std::string text = symbol + ",THE COMPANY,0,0\r\n";
+        for (const auto& q : quotes)
+            text += number(q.date) + "," + number(q.volume) + "," + number(q.high) + "," +
+                    number(q.low) + "," + number(q.close) + "\r\n";
+        return text + "\r\n";
     };
-    for (const auto& q : captured) text += row(q);
-    text += "\r\nNEW,NEW CO,0,0\r\n";
-    for (const auto& q : capturedNew) text += row(q);
-    return text + "\r\n";
+    return stock("IBM", captured) + stock("NEW", capturedNew);
+}
+
+std::string compuServeCapture() {
+    auto stock = [](const std::string& symbol, const Quotes& quotes) {
+        std::string text = symbol + ",THE COMPANY," + std::to_string(quotes.size()) + "\r\n";
+        for (const auto& q : quotes)
+            text += number(q.date) + "," + number(q.volume) + "," + number(q.high) + "," +
+                    number(q.high - q.low) + "," + number(q.high - q.close) + ",0\r\n";
+        return text;
+    };
+    return stock("IBM", captured) + stock("NEW", capturedNew);
+}
+
+std::string dowJonesCapture() {
+    auto stock = [](const std::string& symbol, const Quotes& quotes) {
+        auto column = [](float value) {
+            std::string text = number(value);
+            return text + std::string(10 - text.size(), ' ');
+        };
+        std::string text = "\x1c\r\nDOW JONES STOCK QUOTES\r\n\r\nSTOCK " + symbol +
+                           " COMMON\r\nDATE      HIGH      LOW       CLOSE     VOLUME\r\n";
+        for (const auto& q : quotes) {
+            std::string date = number(q.date); // YYMMDD as MM/DD/YY
+            text += date.substr(2, 2) + "/" + date.substr(4, 2) + "/" + date.substr(0, 2) + " " +
+                    column(q.high) + column(q.low) + column(q.close) + number(q.volume) + "\r\n";
+        }
+        return text + "\r\n\x1e\r\n";
+    };
+    return stock("IBM", captured) + stock("NEW", capturedNew);
+}
+
+// Download Entry of a capture: IBM gets its quotes (one out of order), NEW is added
+// ("Stock not found", then Y), and the capture is deleted (Y).
+Task captureTask(const char* name, char service, const std::string& capture) {
+    Quotes ibmAndCaptured = ibm;
+    ibmAndCaptured.insert(ibmAndCaptured.end(), captured.begin(), captured.end());
+    return {
+        name, std::string("23capture.txt{Enter}") + service + "xyy99",
+        [=](const std::filesystem::path& dir) { writeFile(dir / "CAPTURE.TXT", capture); },
+        [=](const Counted& c, const std::filesystem::path& dir, const std::string& at, bool done) {
+            const Quotes& got = c.count("IBM") ? c.at("IBM") : Quotes{};
+            EXPECT_TRUE(within(got, ibmAndCaptured)) << at;
+            EXPECT_TRUE(holdsAll(got, ibm)) << at;
+            EXPECT_TRUE(!done || !std::filesystem::exists(dir / "CAPTURE.TXT")) << at;
+            if (!std::filesystem::exists(dir / "CAPTURE.TXT")) {
+                EXPECT_TRUE(holdsAll(got, captured)) << at << ": the capture went first";
+                EXPECT_TRUE(c.count("NEW") && holdsAll(c.at("NEW"), capturedNew)) << at;
+            }
+        }};
 }
 
 std::vector<Task> tasks() {
     Quotes ibmBeyondRange;
     for (const auto& q : ibm)
         if (q.date < 880302 || q.date > 880303) ibmBeyondRange.push_back(q);
-    Quotes ibmAndTyped = ibm, ibmAndCaptured = ibm;
+    Quotes ibmAndTyped = ibm;
     ibmAndTyped.insert(ibmAndTyped.end(), typed.begin(), typed.end());
-    ibmAndCaptured.insert(ibmAndCaptured.end(), captured.begin(), captured.end());
     return {
         {"keyboard entry, with a date out of order",
          "22IBM{Enter}" + quote(typed[0]) + "{snap stored1}" + quote(typed[1]) + "{snap stored2}" +
              quote(typed[2]) + "{snap stored3}{Enter}99",
          noPreparation,
-         [=](const Counted& c, const std::filesystem::path& dir, const std::string& at) {
+         [=](const Counted& c, const std::filesystem::path& dir, const std::string& at, bool) {
              const Quotes& got = c.count("IBM") ? c.at("IBM") : Quotes{};
              EXPECT_TRUE(within(got, ibmAndTyped)) << at;
              EXPECT_TRUE(holdsAll(got, ibm)) << at;
@@ -124,53 +178,54 @@ std::vector<Task> tasks() {
                      << at << ": typed quote " << i + 1 << " lost";
              }
          }},
-        {"a capture read, a new stock added and the capture deleted", "23capture.txt{Enter}3xyy99",
-         [](const std::filesystem::path& dir) { writeFile(dir / "CAPTURE.TXT", warnerCapture()); },
-         [=](const Counted& c, const std::filesystem::path& dir, const std::string& at) {
-             const Quotes& got = c.count("IBM") ? c.at("IBM") : Quotes{};
-             EXPECT_TRUE(within(got, ibmAndCaptured)) << at;
-             EXPECT_TRUE(holdsAll(got, ibm)) << at;
-             if (!std::filesystem::exists(dir / "CAPTURE.TXT")) {
-                 EXPECT_TRUE(holdsAll(got, captured)) << at << ": the capture went first";
-                 EXPECT_TRUE(c.count("NEW") && holdsAll(c.at("NEW"), capturedNew)) << at;
-             }
-         }},
+        captureTask("a Dow Jones capture read", '1', dowJonesCapture()),
+        captureTask("a CompuServe capture read", '2', compuServeCapture()),
+        captureTask("a Warner capture read", '3', warnerCapture()),
         {"quotes of a range deleted", "24IBM{Enter}n880302{Enter}880303{Enter}y{Esc}99",
          noPreparation,
-         [=](const Counted& c, const std::filesystem::path&, const std::string& at) {
+         [=](const Counted& c, const std::filesystem::path&, const std::string& at, bool done) {
              const Quotes& got = c.count("IBM") ? c.at("IBM") : Quotes{};
              EXPECT_TRUE(within(got, ibm)) << at;
              EXPECT_TRUE(holdsAll(got, ibmBeyondRange)) << at;
+             EXPECT_TRUE(!done || got == ibmBeyondRange) << at;
          }},
         {"a whole stock deleted", "24KO{Enter}yy{Esc}99", noPreparation,
-         [=](const Counted& c, const std::filesystem::path&, const std::string& at) {
+         [=](const Counted& c, const std::filesystem::path&, const std::string& at, bool done) {
              EXPECT_TRUE(c.count("IBM") && c.at("IBM") == ibm) << at;
              if (c.count("KO")) {
                  EXPECT_EQ(c.at("KO"), ko) << at;
              }
+             EXPECT_TRUE(!done || !c.count("KO")) << at;
          }},
         {"a split", "43IBM{Enter}{Enter}880307{Enter}r0{Enter}2{Enter}1{Enter}y99", noPreparation,
-         [=](const Counted& c, const std::filesystem::path&, const std::string& at) {
+         [=](const Counted& c, const std::filesystem::path&, const std::string& at, bool done) {
              ASSERT_TRUE(c.count("IBM")) << at;
              const Quotes& got = c.at("IBM");
              ASSERT_EQ(got.size(), ibm.size()) << at;
              for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].date, ibm[i].date) << at;
+             EXPECT_TRUE(!done || got[0].volume == 2 * ibm[0].volume) << at; // 2 for 1
          }},
         {"a ticker change", "45IBM{Enter}IBMX{Enter}99", noPreparation,
-         [=](const Counted& c, const std::filesystem::path&, const std::string& at) {
+         [=](const Counted& c, const std::filesystem::path&, const std::string& at, bool done) {
              EXPECT_EQ(c.count("IBM") + c.count("IBMX"), 1u) << at;
+             EXPECT_TRUE(!done || c.count("IBMX")) << at;
              for (const char* name : {"IBM", "IBMX"})
                  if (c.count(name)) {
                      EXPECT_EQ(c.at(name), ibm) << at;
                  }
          }},
+        {"Add One", "442IBM{Enter}99", noPreparation,
+         [=](const Counted& c, const std::filesystem::path&, const std::string& at, bool) {
+             EXPECT_TRUE(c.count("IBM") && c.at("IBM") == ibm) << at;
+             EXPECT_TRUE(c.count("KO") && c.at("KO") == ko) << at;
+         }},
         {"Restore All", "441{Enter}99", noPreparation,
-         [=](const Counted& c, const std::filesystem::path&, const std::string& at) {
+         [=](const Counted& c, const std::filesystem::path&, const std::string& at, bool) {
              EXPECT_TRUE(c.count("IBM") && c.at("IBM") == ibm) << at;
              EXPECT_TRUE(c.count("KO") && c.at("KO") == ko) << at;
          }},
         {"the settings saved", "5899", noPreparation,
-         [=](const Counted&, const std::filesystem::path& dir, const std::string& at) {
+         [=](const Counted&, const std::filesystem::path& dir, const std::string& at, bool) {
              EXPECT_EQ(readFile(dir / "CONFIG.FIL"), defaultConfigFile("C:")) << at;
          }},
     };
@@ -194,7 +249,7 @@ TEST(Crash, AKillAtAnyFileOperationLosesNothing) {
             if (completed) {
                 EXPECT_EQ(run.status, 0) << at;
             }
-            task.check(countedStocks(dir.path, at), dir.path, at);
+            task.check(countedStocks(dir.path, at), dir.path, at, completed);
             // And the program opens the portfolio again.
             ProgramRun again = runProgram(dir.path, "{snap open}9");
             EXPECT_EQ(again.status, 0) << at;
