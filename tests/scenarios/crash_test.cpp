@@ -170,10 +170,17 @@ std::vector<Task> tasks() {
              const Quotes& got = c.count("IBM") ? c.at("IBM") : Quotes{};
              EXPECT_TRUE(within(got, ibmAndTyped)) << at;
              EXPECT_TRUE(holdsAll(got, ibm)) << at;
-             // A quote is said to be stored once the screen for the next one is shown.
+             // A quote is said to be stored once the screen for the next one is shown, with
+             // no message on the bottom row.
              for (int i = 0; i < 3; ++i) {
-                 std::string snap = "stored" + std::to_string(i + 1) + ".txt";
-                 if (!std::filesystem::exists(dir / "snaps" / snap)) continue;
+                 std::filesystem::path snap =
+                     dir / "snaps" / ("stored" + std::to_string(i + 1) + ".txt");
+                 if (!std::filesystem::exists(snap)) continue;
+                 std::string screen = readFile(snap);
+                 if (screen.rfind("Keyboard Entry", 0) == std::string::npos &&
+                     screen.find("\nKeyboard Entry") == std::string::npos)
+                     continue;
+                 if (screen.find("==") != std::string::npos) continue;
                  EXPECT_TRUE(holds(got, typed[static_cast<std::size_t>(i)]))
                      << at << ": typed quote " << i + 1 << " lost";
              }
@@ -256,6 +263,40 @@ TEST(Crash, AKillAtAnyFileOperationLosesNothing) {
             EXPECT_EQ(again.snapRows("open").at(3).substr(16, 9), "Main Menu") << at;
         }
         EXPECT_TRUE(completed) << task.name << " has more than 400 file operations";
+    }
+}
+
+// Runs a task in a copy of the portfolio on a small file system (a tmpfs of 64 KiB, in a
+// mount namespace of its own) that a filler has filled up to the last `free` bytes, and
+// copies what the task left back; false when no such file system can be made here.
+bool runOnAFullDisk(const std::filesystem::path& dir, const std::string& keys, int free) {
+    std::string command =
+        "unshare -m sh -c 'set -e; d=$(mktemp -d); mount -t tmpfs -o size=64k tmpfs \"$d\"; "
+        "cp -a \"$0\"/. \"$d\"; cat /dev/zero > \"$d/FILLER\" 2>/dev/null || true; "
+        "truncate -s -\"$1\" \"$d/FILLER\"; cd \"$d\"; "
+        "\"$2\" --display headless --snap-dir \"$d/snaps\" --keys \"$3\" || true; "
+        "rm -f \"$d/FILLER\"; cp -a \"$d\"/. \"$0\"; cd /; umount \"$d\"' '" +
+        dir.string() + "' " + std::to_string(free) + " '" + VALOMIRE_BINARY + "' '" + keys +
+        "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+TEST(Crash, AFullDiskLosesNothing) {
+    for (const Task& task : tasks()) {
+        for (int free : {0, 2048, 4096, 8192}) {
+            TempDir dir;
+            writeFile(dir / "CONFIG.FIL", defaultConfigFile("C:"));
+            writePortfolio(dir.path, {{"IBM", ibm}, {"KO", ko}});
+            task.prepare(dir.path);
+            if (!runOnAFullDisk(dir.path, task.keys, free))
+                GTEST_SKIP() << "no small file system can be mounted here";
+            std::string at =
+                std::string(task.name) + ", with " + std::to_string(free) + " bytes free";
+            task.check(countedStocks(dir.path, at), dir.path, at, false);
+            ProgramRun again = runProgram(dir.path, "{snap open}9");
+            EXPECT_EQ(again.status, 0) << at;
+            EXPECT_EQ(again.snapRows("open").at(3).substr(16, 9), "Main Menu") << at;
+        }
     }
 }
 
