@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include "store/portfolio_table.h"
 #include "store/quote_record.h"
@@ -296,6 +301,77 @@ TEST(Crash, AFullDiskLosesNothing) {
             ProgramRun again = runProgram(dir.path, "{snap open}9");
             EXPECT_EQ(again.status, 0) << at;
             EXPECT_EQ(again.snapRows("open").at(3).substr(16, 9), "Main Menu") << at;
+        }
+    }
+}
+
+// Starts the program headless in a directory; its process.
+pid_t startProgram(const std::filesystem::path& dir, const std::string& keys) {
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        std::string snaps = (dir / "snaps").string();
+        execl(VALOMIRE_BINARY, VALOMIRE_BINARY, "--display", "headless", "--snap-dir",
+              snaps.c_str(), "--keys", keys.c_str(), nullptr);
+        _exit(127);
+    }
+    return child;
+}
+
+TEST(Crash, AKillAtARandomMomentOfALargeCaptureReadLosesNothing) {
+    // Forty stocks of five quotes, and a capture of two hundred more for each.
+    std::vector<FixtureStock> stocks;
+    std::string capture;
+    const Quotes later = quotesOn(weekdaysFrom(880309, 200), 600);
+    for (int i = 0; i < 40; ++i) {
+        std::string symbol = "S" + std::to_string(10 + i);
+        stocks.push_back({symbol, ibm});
+        capture += symbol + ",THE COMPANY,0,0\r\n";
+        for (const auto& q : later)
+            capture += number(q.date) + "," + number(q.volume) + "," + number(q.high) + "," +
+                       number(q.low) + "," + number(q.close) + "\r\n";
+        capture += "\r\n";
+    }
+    Quotes all = ibm;
+    all.insert(all.end(), later.begin(), later.end());
+    const std::string keys = "23capture.txt{Enter}3y99";
+    auto prepare = [&](const TempDir& dir) {
+        writeFile(dir / "CONFIG.FIL", defaultConfigFile("C:"));
+        writePortfolio(dir.path, stocks);
+        writeFile(dir / "CAPTURE.TXT", capture);
+    };
+    // How long a whole reading takes, so that the kills fall inside it.
+    std::chrono::microseconds whole{};
+    {
+        TempDir dir;
+        prepare(dir);
+        auto start = std::chrono::steady_clock::now();
+        ProgramRun run = runProgram(dir.path, keys);
+        whole = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start);
+        ASSERT_EQ(run.status, 0);
+        ASSERT_FALSE(std::filesystem::exists(dir / "CAPTURE.TXT"));
+        ASSERT_EQ(countedStocks(dir.path, "to its end").at("S49"), all);
+    }
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<long long> moment(0, whole.count());
+    for (int round = 0; round < 200; ++round) {
+        TempDir dir;
+        prepare(dir);
+        pid_t child = startProgram(dir.path, keys);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        std::string at = "killed in round " + std::to_string(round);
+        Counted counted = countedStocks(dir.path, at);
+        bool captureGone = !std::filesystem::exists(dir / "CAPTURE.TXT");
+        for (const FixtureStock& stock : stocks) {
+            ASSERT_TRUE(counted.count(stock.symbol)) << at;
+            const Quotes& got = counted.at(stock.symbol);
+            EXPECT_TRUE(holdsAll(got, ibm) && within(got, all)) << at << ", " << stock.symbol;
+            if (captureGone) {
+                EXPECT_EQ(got, all) << at << ", the capture went first";
+            }
         }
     }
 }
