@@ -84,10 +84,10 @@ void readQuotes(Program& p) {
     ChartState& c = p.chart;
     writeAt(p, 25, 1, blankLine);
     writeAt(p, 25, 1, "Reading");
+    const std::string records = readRecords(p, c.quoteCount);
     for (int i = 1; i <= c.quoteCount; ++i) {
         writeAt(p, 25, 13, std::to_string(c.quoteCount - i) + "   ");
-        readQuote(p, i);
-        const QuoteRecord& q = p.currentQuote;
+        const QuoteRecord q = recordOf(records, i);
         p.chartMatrix[static_cast<std::size_t>(i)] = {q.date, q.volume, q.high, q.low, q.close,
                                                       0,      0,        0,      0};
         if (q.volume != 0) {

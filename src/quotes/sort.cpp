@@ -20,15 +20,16 @@ struct SortEntry {
 // 0 and is never a result.
 using SortTable = std::array<SortEntry, maxQuotes + 1>;
 
-int readDistinctDates(Program& p, SortTable& table) {
+// The records of the file, read in one go, into the table of distinct dates.
+int readDistinctDates(Program& p, SortTable& table, std::string& records) {
     PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
     p.entryStatus = 0;
     int toRead = static_cast<int>(entry.quoteCount);
     if (toRead > maxQuotes) p.entryStatus = 9, toRead = maxQuotes;
+    records = readRecords(p, toRead);
     int u = 0;
     for (int r = 1; r <= toRead; ++r) {
-        readQuote(p, r);
-        float date = p.currentQuote.date;
+        float date = recordOf(records, r).date;
         if (date == 0) {
             p.entryStatus = 4;
             break;
@@ -71,7 +72,8 @@ void sortStockFile(Program& p) {
     writeAt(p, 2, 1, "Sort required");
     writeAt(p, 5, 1, "Reading file");
     SortTable table{};
-    int u = readDistinctDates(p, table);
+    std::string records;
+    int u = readDistinctDates(p, table, records);
     int line = 6;
     if (u == 0) {
         markRemoved(p.portfolio, p.currentStock, true);
@@ -88,11 +90,15 @@ void sortStockFile(Program& p) {
     p.quoteCount = u;
     resetStockStats(p);
     p.stepNumber = step::sortStockFile;
+    std::string sorted;
     for (int a = 1; a <= u; ++a) {
-        readQuote(p, table[static_cast<std::size_t>(a)].record);
-        copyToScratch(p);
+        const int record = table[static_cast<std::size_t>(a)].record;
+        sorted += std::string_view(records).substr(
+            static_cast<std::size_t>(record - 1) * recordSize, recordSize);
+        p.currentQuote = recordOf(records, record);
         updateStockStats(p);
     }
+    writeScratchRecords(p, sorted);
     replaceStockFile(p, step::replaceAfterSort);
     writeAt(p, line, 1, "DONE!");
 }

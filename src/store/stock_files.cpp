@@ -123,6 +123,23 @@ void readQuote(Program& p, int record) {
     p.stockRecord = record;
 }
 
+std::string readRecords(Program& p, int count) {
+    writeGatheredQuotes(p);
+    std::string records = readAt(p.platform.files, p.channels[channel::stock], 0,
+                                 static_cast<std::size_t>(count) * recordSize);
+    records.resize(static_cast<std::size_t>(count) * recordSize, '\0');
+    return records;
+}
+
+QuoteRecord recordOf(std::string_view records, int record) {
+    return decodeQuote(records.substr(static_cast<std::size_t>(offsetOf(record)), recordSize));
+}
+
+void writeScratchRecords(Program& p, std::string_view records) {
+    writeAt(p.platform.files, p.channels[channel::scratch], offsetOf(p.scratchRecord + 1), records);
+    p.scratchRecord += static_cast<int>(records.size() / recordSize);
+}
+
 void readNextQuote(Program& p) {
     readQuote(p, p.stockRecord + 1);
 }

@@ -39,6 +39,13 @@ void writeGatheredQuotes(Program& p);
 void syncStockFile(Program& p);
 void readQuote(Program& p, int record);
 void readNextQuote(Program& p);
+// Records 1 to count of the stock file in one read (a stock file is at most 11 KB); past its
+// end they read as zeros, as single records do.
+std::string readRecords(Program& p, int count);
+// One record of what readRecords gave.
+QuoteRecord recordOf(std::string_view records, int record);
+// Records written to "MKTUPD" after those written so far, in one write.
+void writeScratchRecords(Program& p, std::string_view records);
 void writeNextQuote(Program& p);
 // The record last read from the stock file, byte for byte, into the next scratch record.
 void copyToScratch(Program& p);
