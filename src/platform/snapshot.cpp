@@ -1,5 +1,7 @@
 #include "platform/snapshot.h"
 
+#include <array>
+
 #include <cstdio>
 #include <fstream>
 #include <png.h>
@@ -81,8 +83,12 @@ void writePng(const Graphics& graphics, const std::filesystem::path& path) {
         throw std::runtime_error("cannot write " + path.string());
     }
     png_init_io(png, out);
-    png_set_IHDR(png, info, Graphics::width, Graphics::height, 8, PNG_COLOR_TYPE_PALETTE,
+    // Two bits a pixel, as the screen holds them, compressed fast: a chart compresses well
+    // at any level, and the picture is written at every snapshot.
+    png_set_IHDR(png, info, Graphics::width, Graphics::height, 2, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_color palette[4];
     for (int i = 0; i < 4; ++i) {
         Rgb rgb = cgaRgb(shownColour(graphics, i));
@@ -90,8 +96,14 @@ void writePng(const Graphics& graphics, const std::filesystem::path& path) {
     }
     png_set_PLTE(png, info, palette, 4);
     png_write_info(png, info);
-    for (int y = 0; y < Graphics::height; ++y)
-        png_write_row(png, graphics.pixels.data() + y * Graphics::width);
+    std::array<png_byte, Graphics::width / 4> row{};
+    for (int y = 0; y < Graphics::height; ++y) {
+        const auto* pixels = graphics.pixels.data() + y * Graphics::width;
+        for (int x = 0; x < Graphics::width; x += 4)
+            row[static_cast<std::size_t>(x / 4)] = static_cast<png_byte>(
+                pixels[x] << 6 | pixels[x + 1] << 4 | pixels[x + 2] << 2 | pixels[x + 3]);
+        png_write_row(png, row.data());
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     std::fclose(out);

@@ -1,5 +1,6 @@
 // The text and graphics screen models.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "platform/failure.h"
 #include "platform/screen.h"
@@ -122,6 +123,36 @@ TEST(Graphics, TextOnTheGraphicsScreenReadsBack) {
     EXPECT_EQ(static_cast<unsigned char>(rows[0][12]), 219); // the full block
     EXPECT_EQ(rows[0][25], ' ');
     EXPECT_EQ(rows[0][0], ' ');
+}
+
+TEST(Graphics, ThePictureHoldsEachPixelsColour) {
+    TempDir dir;
+    Screen screen;
+    screen.font = testFont();
+    showGraphics(screen, 1, true);
+    for (int x = 0; x < Graphics::width; ++x) setPixel(screen.graphics, x, x % 200, (x / 3) % 4);
+    writePng(screen.graphics, dir / "picture.png");
+    // Read back as palette indices, one byte a pixel.
+    FILE* in = std::fopen((dir / "picture.png").c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+    png_init_io(png, in);
+    png_read_info(png, info);
+    EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
+    png_set_packing(png);
+    std::vector<png_byte> pixels(Graphics::width * Graphics::height);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < Graphics::height; ++y) rows.push_back(pixels.data() + y * Graphics::width);
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(in);
+    for (int y = 0; y < Graphics::height; ++y)
+        for (int x = 0; x < Graphics::width; ++x)
+            ASSERT_EQ(pixels[static_cast<std::size_t>(y * Graphics::width + x)],
+                      pixelAt(screen.graphics, x, y))
+                << x << "," << y;
 }
 
 } // namespace
