@@ -9,12 +9,12 @@ CMAKE_FLAGS += -DVALOMIRE_WERROR=ON
 endif
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test sanitize fuzz fuzz-smoke clean deps-run deps-test deps-ci
+.PHONY: all build run test bench sanitize fuzz fuzz-smoke clean deps-run deps-test deps-ci deps-bench
 
 all: build
 
 # tools/install-deps holds the one list of packages; it installs only what is missing.
-deps-run deps-test deps-ci: deps-%:
+deps-run deps-test deps-ci deps-bench: deps-%:
 	@tools/install-deps $*
 
 build:
@@ -31,6 +31,11 @@ run: deps-run
 test: deps-test
 	$(MAKE) build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The benchmarks, beside their peers (gnuplot, awk, /bin/true).
+bench: deps-bench
+	$(MAKE) build
+	$(BUILD)/bench/valomire_bench $(BENCH_ARGS)
 
 # The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:

@@ -1,7 +1,7 @@
 // A chart: the load of 550 quotes, scales, screen, window, two averages and the volume
 // panel; the terminal's encoding of one frame in each mode; and a whole headless run that
 // draws one chart and writes its PNG, beside gnuplot drawing a 135-bar high-low-close
-// chart with a volume panel into a 320x200 PNG from the same quotes.
+// chart with a volume panel into a 320x200 PNG from the same quotes, and /bin/true.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -128,5 +128,12 @@ void gnuplotChart(benchmark::State& state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("gnuplot failed (is gnuplot-nox installed?)");
 }
 BENCHMARK(gnuplotChart)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The least a run can cost: starting a program that does nothing, the same way.
+void trueRun(benchmark::State& state) {
+    for (auto _ : state)
+        if (std::system("/bin/true") != 0) state.SkipWithError("/bin/true failed");
+}
+BENCHMARK(trueRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
