@@ -1,7 +1,6 @@
 #include "quotes/capture_readers.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "shell/console.h"
 #include "shell/number_text.h"
@@ -44,7 +43,7 @@ std::optional<std::string> symbolOfPage(std::string_view line) {
 
 // A column of one plain decimal is read as such; a fraction, an exponent or letters take
 // the general way, and then `general` is set.
-[[gnu::always_inline]] inline float priceColumn(std::string_view column, bool& general) {
+float priceColumn(std::string_view column, bool& general) {
     if (auto plain = plainDecimal(column)) return static_cast<float>(*plain);
     general = true;
     return parsePrice(column);
@@ -54,15 +53,9 @@ void readQuoteLine(CaptureReading& r, std::string_view line, bool bidAsked) {
     Program& p = r.p;
     // MM/DD/YY as YYMMDD; a short line gives fewer digits.
     char digits[6];
-    std::size_t length = 6;
-    if (line.size() >= 8) {
-        const char yymmdd[6] = {line[6], line[7], line[0], line[1], line[3], line[4]};
-        std::memcpy(digits, yymmdd, sizeof digits);
-    } else {
-        length = columns(line, 7, 8).copy(digits, 2);
-        length += columns(line, 1, 2).copy(digits + length, 2);
-        length += columns(line, 4, 5).copy(digits + length, 2);
-    }
+    std::size_t length = columns(line, 7, 8).copy(digits, 2);
+    length += columns(line, 1, 2).copy(digits + length, 2);
+    length += columns(line, 4, 5).copy(digits + length, 2);
     std::string_view dateDigits(digits, length);
     // A bad date drops the line without a word. The automatic download asks for dates it
     // may have already; those are not stored twice.

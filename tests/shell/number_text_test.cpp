@@ -56,8 +56,7 @@ TEST(ValueOf, ReadsTheNumberAtTheStart) {
     for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(valueOf(text), value) << text;
 }
 
-// Random texts of digits, points, blanks and other characters, short and long, each read
-// both by the eight-at-once way and one character at a time.
+// Random texts of digits, points, blanks and other characters, short and long.
 std::vector<std::string> mixedTexts() {
     std::mt19937 random(1988);
     const std::string_view alphabet = "0123456789012345678901234567890123456789.. ,x\r";
@@ -70,31 +69,6 @@ std::vector<std::string> mixedTexts() {
         texts.push_back(text);
     }
     return texts;
-}
-
-TEST(DecimalDigits, EightAtOnceReadsWhatOneByOneReads) {
-    for (const std::string& text : mixedTexts()) {
-        const char *at = text.data(), *end = at + text.size();
-        DecimalDigits got = scanDecimalDigits(at, end);
-        // One character at a time.
-        DecimalDigits want;
-        std::size_t i = 0;
-        auto run = [&] {
-            std::size_t from = i;
-            while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-                want.whole = want.whole * 10 + static_cast<unsigned>(text[i++] - '0');
-            return i - from;
-        };
-        want.digits = run();
-        if (i < text.size() && text[i] == '.')
-            ++i, want.decimals = run(), want.digits += want.decimals;
-        EXPECT_EQ(at - text.data(), static_cast<std::ptrdiff_t>(i)) << text;
-        EXPECT_EQ(got.digits, want.digits) << text;
-        EXPECT_EQ(got.decimals, want.decimals) << text;
-        if (want.digits <= DecimalDigits::mostExact) {
-            EXPECT_EQ(got.whole, want.whole) << text;
-        }
-    }
 }
 
 TEST(PlainDecimal, OnlyOneDecimalBetweenBlanksCorrectlyRounded) {
