@@ -270,13 +270,6 @@ void beginStockRewrite(Program& p, int openStepNumber) {
     resetStockStats(p);
 }
 
-void writeRewrittenQuote(Program& p) {
-    ++p.scratchRecord;
-    writeAt(p.platform.files, p.channels[channel::scratch], offsetOf(p.scratchRecord),
-            encodeQuote(p.currentQuote));
-    updateStockStats(p);
-}
-
 void finishStockRewrite(Program& p, int replaceStepNumber) {
     currentEntry(p).quoteCount = static_cast<float>(p.scratchRecord);
     replaceStockFile(p, replaceStepNumber);

@@ -68,11 +68,10 @@ void validateQuote(Program& p);
 // "12 3/8", "12.375", "3/8" or "12" as a value; leading blanks do not count.
 float parsePrice(std::string_view text);
 
-// Rewriting a stock file: the stock and the scratch file opened, the statistics reset;
-// each rewritten quote goes from currentQuote into "MKTUPD" with the statistics following
-// it; at the end the count is stored and "MKTUPD" takes the stock file's place.
+// Rewriting a stock file: the stock and the scratch file opened, the statistics reset; the
+// rewritten records go into "MKTUPD" (writeScratchRecords) with the statistics following
+// them; at the end the count is stored and "MKTUPD" takes the stock file's place.
 void beginStockRewrite(Program& p, int openStepNumber);
-void writeRewrittenQuote(Program& p);
 void finishStockRewrite(Program& p, int replaceStepNumber);
 
 } // namespace valomire

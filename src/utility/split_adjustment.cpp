@@ -95,12 +95,17 @@ void splitAdjustment(Program& p) {
         p.stepNumber = step::splitAdjustment;
         const int records = static_cast<int>(
             roundHalfEven(p.portfolio.rows[static_cast<std::size_t>(p.currentStock)].quoteCount));
+        // The file read in one go, and its adjusted copy written in one.
+        const std::string before = readRecords(p, records);
+        std::string adjusted;
         for (int r = 1; r <= records; ++r) {
-            readQuote(p, r);
+            p.currentQuote = recordOf(before, r);
             if (p.currentQuote.date < *splitDate)
                 p.currentQuote = adjustedForSplit(p.currentQuote, *factor);
-            writeRewrittenQuote(p);
+            adjusted += encodeQuote(p.currentQuote);
+            updateStockStats(p);
         }
+        writeScratchRecords(p, adjusted);
         finishStockRewrite(p, step::replaceAfterSplit);
         rewritePortfolioIndex(p);
         return;
