@@ -174,15 +174,24 @@ std::string quotes(int n, float volume) {
     return bytes;
 }
 
-// Rewrites IBM.STK (3 quotes of volume 1) as 2 quotes of volume 7, as a sort or a split
-// does.
+// The first two records of IBM.STK with volume 7, into "MKTUPD" with their statistics, as
+// a sort or a split writes them.
+void writeTwoOfVolume7(OneStock& s) {
+    const std::string before = readRecords(s.p, 2);
+    std::string after;
+    for (int r = 1; r <= 2; ++r) {
+        s.p.currentQuote = recordOf(before, r);
+        s.p.currentQuote.volume = 7;
+        after += encodeQuote(s.p.currentQuote);
+        updateStockStats(s.p);
+    }
+    writeScratchRecords(s.p, after);
+}
+
+// Rewrites IBM.STK (3 quotes of volume 1) as 2 quotes of volume 7.
 void rewriteStock(OneStock& s) {
     beginStockRewrite(s.p, 5500);
-    for (int i = 0; i < 2; ++i) {
-        readQuote(s.p, i + 1);
-        s.p.currentQuote.volume = 7;
-        writeRewrittenQuote(s.p);
-    }
+    writeTwoOfVolume7(s);
     closeFile(s.p.platform.files, s.p.channels[channel::stock]);
     closeFile(s.p.platform.files, s.p.channels[channel::scratch]);
     replaceFile(s.p.platform.files, scratchFileName(s.p), stockFileName(s.p));
@@ -193,11 +202,7 @@ TEST(StockRewrite, StatisticsDescribeTheNewContent) {
     writeFile(s.dir / "IBM.STK", quotes(3, 1));
     s.p.portfolio.rows[1].quoteCount = 3;
     beginStockRewrite(s.p, 5500);
-    for (int i = 1; i <= 2; ++i) {
-        readQuote(s.p, i);
-        s.p.currentQuote.volume = 7;
-        writeRewrittenQuote(s.p);
-    }
+    writeTwoOfVolume7(s);
     finishStockRewrite(s.p, 5600);
     EXPECT_EQ(readFile(s.dir / "IBM.STK"), quotes(2, 7));
     EXPECT_EQ(s.p.portfolio.rows[1].quoteCount, 2);
