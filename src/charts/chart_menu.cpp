@@ -115,6 +115,13 @@ ChartExit loadChart(Program& p) {
     }
     // Opened for reading only: charting a stock whose file is gone makes no empty one.
     openExistingStockFile(p, step::openChartStock);
+    // A file shorter than its count (replaced, and the index not yet) has only its records.
+    c.quoteCount = std::min(c.quoteCount, static_cast<int>(entry.quoteCount));
+    if (c.quoteCount == 0) {
+        abandonFile(p.channels[channel::stock]);
+        showStatus(p, 5);
+        return ChartExit::anotherChart;
+    }
     p.stepNumber = step::loadChart;
     c.volumeSum = 0;
     c.volumeDays = 0;

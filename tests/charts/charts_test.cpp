@@ -324,6 +324,16 @@ TEST(ChartLoad, ADamagedDateIsNoReasonToStop) {
     EXPECT_EQ(loadChart(chart.p), ChartExit::chartingMenu);
 }
 
+TEST(ChartLoad, AFileShorterThanItsCountIsChartedAsItIs) {
+    // The index counts 30 quotes; the file was replaced by one of 12 before the index was.
+    Chart chart("m", risingQuotes(30));
+    writeFile(chart.dir / "IBM.STK", stockBytes(risingQuotes(12)));
+    loadChart(chart.p);
+    EXPECT_EQ(chart.p.chart.quoteCount, 12);
+    EXPECT_EQ(chart.p.chart.windowLast, 12);
+    EXPECT_NE(chart.p.chartMatrix[12][column::date], 0);
+}
+
 TEST(ChartLoad, WindowRules) {
     auto quotes = risingQuotes(550);
     const struct {
