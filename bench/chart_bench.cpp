@@ -90,7 +90,7 @@ void terminalFrame(benchmark::State& state, TerminalGraphics mode) {
     GlyphReader reader(font);
     for (auto _ : state) {
         if (mode == TerminalGraphics::kitty) benchmark::DoNotOptimize(kittyImage(frame, 40, 25));
-        if (mode == TerminalGraphics::sixel) benchmark::DoNotOptimize(sixelImage(frame, 3));
+        if (mode == TerminalGraphics::sixel) benchmark::DoNotOptimize(sixelImage(frame, 3, 3));
         if (mode == TerminalGraphics::symbols) benchmark::DoNotOptimize(symbolCells(frame, reader));
     }
 }
@@ -99,8 +99,9 @@ BENCHMARK_CAPTURE(terminalFrame, sixel, TerminalGraphics::sixel)->Unit(benchmark
 BENCHMARK_CAPTURE(terminalFrame, symbols, TerminalGraphics::symbols)->Unit(benchmark::kMillisecond);
 
 void headlessChartRun(benchmark::State& state) {
-    std::string command = "cd " + demo().root.string() + " && " + VALOMIRE_BINARY +
-                          " --display headless --keys '32IBM{Enter}y{snap chart}m99' --snap-dir snaps >/dev/null";
+    std::string command =
+        "cd " + demo().root.string() + " && " + VALOMIRE_BINARY +
+        " --display headless --keys '32IBM{Enter}y{snap chart}m99' --snap-dir snaps >/dev/null";
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("the run failed");
 }
@@ -115,17 +116,20 @@ void gnuplotChart(benchmark::State& state) {
         std::ofstream out(data);
         int records = static_cast<int>(bytes.size() / recordSize);
         for (int i = std::max(0, records - 135); i < records; ++i) {
-            QuoteRecord q = decodeQuote(std::string_view(bytes).substr(static_cast<std::size_t>(i) * recordSize, recordSize));
+            QuoteRecord q = decodeQuote(std::string_view(bytes).substr(
+                static_cast<std::size_t>(i) * recordSize, recordSize));
             out << i << " " << q.high << " " << q.low << " " << q.close << " " << q.volume << "\n";
         }
-        std::ofstream(script) << "set terminal png size 320,200\nset output '" << (demo().root / "gnuplot.png").string()
+        std::ofstream(script) << "set terminal png size 320,200\nset output '"
+                              << (demo().root / "gnuplot.png").string()
                               << "'\nset multiplot layout 2,1\nplot '" << data.string()
                               << "' using 1:3:2:4 with yerrorbars notitle\nplot '" << data.string()
                               << "' using 1:5 with impulses notitle\nunset multiplot\n";
     }
     std::string command = "gnuplot " + script.string() + " 2>/dev/null";
     for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("gnuplot failed (is gnuplot-nox installed?)");
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("gnuplot failed (is gnuplot-nox installed?)");
 }
 BENCHMARK(gnuplotChart)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -13,7 +13,10 @@
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/ncurses.h>
 
+#include <chafa.h>
+
 #include "platform/cp437.h"
+#include "platform/headless.h"
 #include "platform/terminal_keys.h"
 
 namespace valomire {
@@ -131,8 +134,9 @@ void showImage(TerminalFrontEnd& terminal, const Screen& screen, int top, int le
         image = kittyImage(screen.graphics, 40, TextScreen::rows);
     } else {
         auto [width, height] = cellPixels();
-        image =
-            sixelImage(screen.graphics, std::max(1, std::min(40 * width / 320, 25 * height / 200)));
+        PicturePlacement at = picturePlacement(width, height);
+        image = sixelImage(screen.graphics, at.scaleX, at.scaleY);
+        top += at.row, left += at.column;
     }
     std::printf("\x1b[%d;%dH", top + 1, left + 1);
     std::fwrite(image.data(), 1, image.size(), stdout);
@@ -140,23 +144,35 @@ void showImage(TerminalFrontEnd& terminal, const Screen& screen, int top, int le
     terminal.imageShown = true;
 }
 
-void showTooSmall(int width) {
+// Asks the terminal, once, to grow to the rows and columns the screen needs; terminals that
+// do not allow it pass the request over.
+void askToGrow(TerminalFrontEnd& terminal, int width) {
+    if (terminal.sizeBeforeGrowing) return;
+    terminal.sizeBeforeGrowing = std::pair{LINES, COLS};
+    std::printf("\x1b[8;%d;%dt", std::max(LINES, static_cast<int>(TextScreen::rows)),
+                std::max(COLS, width));
+    std::fflush(stdout);
+}
+
+void showTooSmall(TerminalFrontEnd& terminal, int width) {
+    removeImage(terminal);
+    askToGrow(terminal, width);
     erase();
     std::string request = "Please enlarge this terminal to at least " + std::to_string(width) +
                           " columns by 25 rows (it has " + std::to_string(COLS) + " by " +
-                          std::to_string(LINES) + ").";
-    for (int line = 0, at = 0; at < static_cast<int>(request.size()) && line < LINES; ++line) {
-        mvaddnstr(line, 0, request.c_str() + at, COLS);
-        at += COLS > 0 ? COLS : static_cast<int>(request.size());
-    }
+                          std::to_string(LINES) + "). Ctrl-C ends the program.";
+    auto lines = wrappedAtBlanks(request, COLS);
+    for (int line = 0; line < LINES && line < static_cast<int>(lines.size()); ++line)
+        mvaddnstr(line, 0, lines[static_cast<std::size_t>(line)].c_str(), COLS);
     curs_set(0);
     refresh();
 }
 
 void draw(TerminalFrontEnd& terminal, const Screen& screen) {
     int width = screen.mode == ScreenMode::text ? screen.text.width : 40;
-    if (LINES < TextScreen::rows || COLS < width) {
-        showTooSmall(width);
+    terminal.tooSmall = LINES < TextScreen::rows || COLS < width;
+    if (terminal.tooSmall) {
+        showTooSmall(terminal, width);
         return;
     }
     int top = (LINES - TextScreen::rows) / 2, left = (COLS - width) / 2;
@@ -248,6 +264,20 @@ std::optional<RawKey> afterEscape() {
 
 } // namespace
 
+std::vector<std::string> wrappedAtBlanks(std::string_view text, int width) {
+    std::vector<std::string> lines;
+    if (width <= 0) return lines;
+    const auto most = static_cast<std::size_t>(width);
+    while (!text.empty()) {
+        std::size_t cut = text.size() <= most ? text.size() : text.rfind(' ', most);
+        if (cut == std::string_view::npos || cut == 0) cut = std::min(most, text.size());
+        lines.emplace_back(text.substr(0, cut));
+        text.remove_prefix(cut);
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    }
+    return lines;
+}
+
 bool startTerminal(TerminalFrontEnd& terminal) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
     std::setlocale(LC_ALL, "");
@@ -258,6 +288,7 @@ bool startTerminal(TerminalFrontEnd& terminal) {
     std::atexit(restoreAtExit);
     for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP, SIGQUIT})
         std::signal(signal, giveBackOnSignal);
+    chafa_set_n_threads(1); // a frame is small: more threads only cost CPU
     raw();
     noecho();
     nonl();
@@ -292,6 +323,12 @@ void stopTerminal(TerminalFrontEnd& terminal) {
     removeImage(terminal);
     terminal.active = false;
     restoreAtExit();
+    if (terminal.sizeBeforeGrowing) {
+        // The size it had, given back.
+        auto [rows, columns] = *terminal.sizeBeforeGrowing;
+        std::printf("\x1b[8;%d;%dt", rows, columns);
+        std::fflush(stdout);
+    }
 }
 
 std::optional<RawKey> pollTerminal(TerminalFrontEnd& terminal, const Screen& screen) {
@@ -314,10 +351,15 @@ std::optional<RawKey> pollTerminal(TerminalFrontEnd& terminal, const Screen& scr
             terminal.needsRedraw = true;
             return std::nullopt;
         }
+        if (terminal.tooSmall) return std::nullopt;
         return keyOfCurses(static_cast<int>(ch));
     }
-    if (ch == 27) return afterEscape();
-    return keyOfCharacter(static_cast<char32_t>(ch));
+    std::optional<RawKey> key =
+        ch == 27 ? afterEscape() : keyOfCharacter(static_cast<char32_t>(ch));
+    if (!terminal.tooSmall) return key;
+    // Nothing of the screen can be seen: no key acts on it, but one ends the program.
+    if (key && key->text == std::string(1, '\x03')) throw ProgramEnd{exit_status::normal};
+    return std::nullopt;
 }
 
 } // namespace valomire

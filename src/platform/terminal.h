@@ -5,6 +5,10 @@
 #pragma once
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/graphics.h"
 #include "platform/keys.h"
@@ -25,13 +29,22 @@ struct TerminalFrontEnd {
     std::optional<GlyphReader> reader;
     TerminalGraphics graphics = TerminalGraphics::automatic; // how the graphics screen is shown
     bool imageShown = false; // an image lies over the cells and must go before text is drawn
+    bool tooSmall = false;   // the request to enlarge is shown: no key acts
+    // The size the terminal had before it was asked to grow, to give it back at the end.
+    std::optional<std::pair<int, int>> sizeBeforeGrowing; // rows, columns
 };
+
+// A text broken into lines of at most `width` characters at its blanks (a word longer than
+// a line is cut).
+std::vector<std::string> wrappedAtBlanks(std::string_view text, int width);
 
 // Takes over the terminal. False, with nothing changed, when there is no terminal.
 bool startTerminal(TerminalFrontEnd& terminal);
 // Gives the terminal back; harmless when it was never taken.
 void stopTerminal(TerminalFrontEnd& terminal);
-// Shows the screen if it changed, then returns a waiting key, if any.
+// Shows the screen if it changed, then returns a waiting key, if any. While the terminal is
+// too small for the screen, keys are passed over, and Ctrl-C ends the program
+// (ProgramEnd).
 std::optional<RawKey> pollTerminal(TerminalFrontEnd& terminal, const Screen& screen);
 
 } // namespace valomire

@@ -97,15 +97,24 @@ std::string kittyImage(const Graphics& graphics, int columns, int rows) {
     return image;
 }
 
-std::string sixelImage(const Graphics& graphics, int scale) {
-    scale = std::max(scale, 1);
-    const int width = Graphics::width * scale, height = Graphics::height * scale;
+PicturePlacement picturePlacement(int cellWidth, int cellHeight) {
+    const int boxWidth = 40 * std::max(cellWidth, 1), boxHeight = 25 * std::max(cellHeight, 1);
+    PicturePlacement at{std::max(1, boxWidth / Graphics::width),
+                        std::max(1, boxHeight / Graphics::height), 0, 0};
+    at.column = std::max(0, (boxWidth - Graphics::width * at.scaleX) / 2 / std::max(cellWidth, 1));
+    at.row = std::max(0, (boxHeight - Graphics::height * at.scaleY) / 2 / std::max(cellHeight, 1));
+    return at;
+}
+
+std::string sixelImage(const Graphics& graphics, int scaleX, int scaleY) {
+    scaleX = std::max(scaleX, 1), scaleY = std::max(scaleY, 1);
+    const int width = Graphics::width * scaleX, height = Graphics::height * scaleY;
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             pixels[static_cast<std::size_t>(y * width + x)] =
                 graphics
-                    .pixels[static_cast<std::size_t>((y / scale) * Graphics::width + x / scale)];
+                    .pixels[static_cast<std::size_t>((y / scaleY) * Graphics::width + x / scaleX)];
     unsigned char palette[4 * 3];
     for (int i = 0; i < 4; ++i) {
         Rgb c = cgaRgb(shownColour(graphics, i));

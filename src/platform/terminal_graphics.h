@@ -16,9 +16,18 @@ TerminalGraphics detectTerminalGraphics();
 
 // The escape sequence that shows the screen as a kitty image over columns x rows of cells.
 std::string kittyImage(const Graphics& graphics, int columns, int rows);
-// The sixel image of the screen, each pixel as a square of `scale` pixels, with the exact
+// The sixel image of the screen, each pixel as `scaleX` by `scaleY` pixels, with the exact
 // four colours of the palette.
-std::string sixelImage(const Graphics& graphics, int scale);
+std::string sixelImage(const Graphics& graphics, int scaleX, int scaleY);
+
+// Where a picture of the screen goes in the 40 x 25 cells of the text screen's box, for
+// cells of a size in pixels: each direction scaled by the largest whole factor that fits
+// (at least 1), and the picture centred in the box, to the cell.
+struct PicturePlacement {
+    int scaleX, scaleY;
+    int column, row; // cells from the box's top left corner
+};
+PicturePlacement picturePlacement(int cellWidth, int cellHeight);
 
 struct SymbolCell {
     char32_t character;

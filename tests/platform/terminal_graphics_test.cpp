@@ -20,12 +20,32 @@ Screen chartLikeScreen() {
 
 TEST(TerminalGraphics, SixelsCarryTheExactColoursAtTheScale) {
     Screen screen = chartLikeScreen();
-    std::string image = sixelImage(screen.graphics, 2);
+    std::string image = sixelImage(screen.graphics, 2, 3);
     ASSERT_GE(image.size(), 10u);
     EXPECT_EQ(image.substr(0, 2), "\x1bP");                      // a device control string
     EXPECT_NE(image.find("#2;2;100;33;100"), std::string::npos); // light magenta, in percent
-    EXPECT_NE(image.find("\"1;1;640;400"), std::string::npos);   // 320 x 200 pixels, twice
+    EXPECT_NE(image.find("\"1;1;640;600"), std::string::npos);   // 320 x 200, at 2 by 3
     EXPECT_EQ(image.substr(image.size() - 2), "\x1b\\");
+}
+
+TEST(TerminalGraphics, APictureFillsTheBoxByWholeFactorsCentred) {
+    const struct {
+        int cellWidth, cellHeight;
+        PicturePlacement want;
+    } cases[] = {
+        {10, 20, {1, 2, 4, 2}}, // a 400 x 500 box: 320 x 400, 40 pixels in and 50 down
+        {6, 13, {1, 1, 0, 4}},  // xterm's 6x13: 240 x 325 is narrower than the picture
+        {8, 8, {1, 1, 0, 0}},   // the PC's own cells: exactly
+        {16, 32, {2, 4, 0, 0}}, // 640 x 800: twice as wide, four times as tall
+        {12, 24, {1, 3, 6, 0}}, // 480 x 600: 320 x 600, 80 pixels (6 columns) in
+    };
+    for (const auto& c : cases) {
+        PicturePlacement got = picturePlacement(c.cellWidth, c.cellHeight);
+        EXPECT_EQ(got.scaleX, c.want.scaleX) << c.cellWidth << "x" << c.cellHeight;
+        EXPECT_EQ(got.scaleY, c.want.scaleY) << c.cellWidth << "x" << c.cellHeight;
+        EXPECT_EQ(got.column, c.want.column) << c.cellWidth << "x" << c.cellHeight;
+        EXPECT_EQ(got.row, c.want.row) << c.cellWidth << "x" << c.cellHeight;
+    }
 }
 
 TEST(TerminalGraphics, KittyImagesCoverTheCells) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
 
+#include "platform/terminal.h"
 #include "support/harness.h"
 
 namespace valomire::testing {
@@ -19,8 +21,8 @@ struct TerminalRun {
     pid_t child = -1;
     std::string shown; // everything the program wrote to the terminal
 
-    explicit TerminalRun(const std::filesystem::path& dir) {
-        winsize size{25, 80, 0, 0};
+    explicit TerminalRun(const std::filesystem::path& dir, unsigned short rows = 25) {
+        winsize size{rows, 80, 0, 0};
         child = forkpty(&master, nullptr, nullptr, &size);
         if (child == 0) {
             if (chdir(dir.c_str()) != 0) _exit(127);
@@ -51,6 +53,11 @@ struct TerminalRun {
             shown.append(buffer, static_cast<std::size_t>(n));
         }
         return true;
+    }
+    // The terminal made larger or smaller, as a user drags its window.
+    void resize(unsigned short rows) {
+        winsize size{rows, 80, 0, 0};
+        ioctl(master, TIOCSWINSZ, &size);
     }
     void send(const std::string& bytes) {
         ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -85,6 +92,29 @@ TEST(TerminalInput, AnswersOfTheTerminalAreNeverTyped) {
     EXPECT_TRUE(run.awaitText("Utility Menu", 5s));
     run.send("99");
     EXPECT_EQ(run.exitStatus(5s), 0);
+}
+
+TEST(TerminalInput, NoKeyActsWhileTheTerminalIsTooSmall) {
+    TempDir dir;
+    writeFile(dir / "PORTFILE", " 0 \r\n");
+    TerminalRun run(dir.path, 24); // the usual 80 x 24
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(run.awaitText("Please enlarge", 10s));
+    EXPECT_NE(run.shown.find("\x1b[8;25;80t"), std::string::npos); // asked to grow
+    run.send("9"); // End, at a main menu that nobody sees
+    EXPECT_EQ(run.exitStatus(300ms), -1);
+    run.resize(25);
+    EXPECT_TRUE(run.awaitText("Main Menu", 5s));
+    run.send("9");
+    EXPECT_EQ(run.exitStatus(5s), 0);
+    EXPECT_NE(run.shown.find("\x1b[8;24;80t"), std::string::npos); // its size given back
+}
+
+TEST(TerminalInput, TheRequestToEnlargeBreaksAtBlanks) {
+    auto lines = wrappedAtBlanks("Please enlarge this terminal to at least", 12);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"Please", "enlarge this", "terminal to", "at least"}));
+    EXPECT_EQ(wrappedAtBlanks("unbreakable", 4), (std::vector<std::string>{"unbr", "eaka", "ble"}));
 }
 
 } // namespace
