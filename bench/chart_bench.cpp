@@ -89,7 +89,7 @@ void terminalFrame(benchmark::State& state, TerminalGraphics mode) {
     Font font = loadedFont();
     GlyphReader reader(font);
     for (auto _ : state) {
-        if (mode == TerminalGraphics::kitty) benchmark::DoNotOptimize(kittyImage(frame, 40, 25));
+        if (mode == TerminalGraphics::kitty) benchmark::DoNotOptimize(kittyImage(frame, picturePlacement(10, 20), 1));
         if (mode == TerminalGraphics::sixel) benchmark::DoNotOptimize(sixelImage(frame, 3, 3));
         if (mode == TerminalGraphics::symbols) benchmark::DoNotOptimize(symbolCells(frame, reader));
     }

@@ -1,7 +1,7 @@
 #include "platform/snapshot.h"
 
-#include <array>
-
+#include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <fstream>
 #include <png.h>
@@ -72,21 +72,32 @@ std::string screenAttributes(const Screen& screen, const GlyphReader& reader) {
     return text;
 }
 
-void writePng(const Graphics& graphics, const std::filesystem::path& path) {
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) throw std::runtime_error("cannot write " + path.string());
+namespace {
+
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
+}
+
+void noFlush(png_structp) {}
+
+} // namespace
+
+std::string pngBytes(const Graphics& graphics, int scaleX, int scaleY) {
+    scaleX = std::max(scaleX, 1), scaleY = std::max(scaleY, 1);
+    const int width = Graphics::width * scaleX, height = Graphics::height * scaleY;
+    std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(out);
-        throw std::runtime_error("cannot write " + path.string());
+        throw std::runtime_error("cannot make a PNG picture");
     }
-    png_init_io(png, out);
+    png_set_write_fn(png, &bytes, appendBytes, noFlush);
     // Two bits a pixel, as the screen holds them, compressed fast: a chart compresses well
-    // at any level, and the picture is written at every snapshot.
-    png_set_IHDR(png, info, Graphics::width, Graphics::height, 2, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // at any level, and the picture is made at every snapshot and every frame.
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 2,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 1);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_color palette[4];
@@ -96,17 +107,24 @@ void writePng(const Graphics& graphics, const std::filesystem::path& path) {
     }
     png_set_PLTE(png, info, palette, 4);
     png_write_info(png, info);
-    std::array<png_byte, Graphics::width / 4> row{};
-    for (int y = 0; y < Graphics::height; ++y) {
-        const auto* pixels = graphics.pixels.data() + y * Graphics::width;
-        for (int x = 0; x < Graphics::width; x += 4)
-            row[static_cast<std::size_t>(x / 4)] = static_cast<png_byte>(
-                pixels[x] << 6 | pixels[x + 1] << 4 | pixels[x + 2] << 2 | pixels[x + 3]);
+    std::vector<png_byte> row(static_cast<std::size_t>((width + 3) / 4));
+    for (int y = 0; y < height; ++y) {
+        const auto* pixels = graphics.pixels.data() + (y / scaleY) * Graphics::width;
+        std::fill(row.begin(), row.end(), png_byte{0});
+        for (int x = 0; x < width; ++x)
+            row[static_cast<std::size_t>(x / 4)] |=
+                static_cast<png_byte>((pixels[x / scaleX] & 3) << (6 - 2 * (x % 4)));
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    std::fclose(out);
+    return bytes;
+}
+
+void writePng(const Graphics& graphics, const std::filesystem::path& path) {
+    std::ofstream out(path, std::ios::binary);
+    out << pngBytes(graphics);
+    if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 void writeSnapshot(const Screen& screen, const GlyphReader& reader,

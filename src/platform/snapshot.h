@@ -14,6 +14,8 @@ namespace valomire {
 std::vector<std::string> screenRows(const Screen& screen, const GlyphReader& reader);
 std::string screenText(const Screen& screen, const GlyphReader& reader);
 std::string screenAttributes(const Screen& screen, const GlyphReader& reader);
+// The graphics screen as a PNG, each pixel as scaleX by scaleY pixels.
+std::string pngBytes(const Graphics& graphics, int scaleX = 1, int scaleY = 1);
 void writePng(const Graphics& graphics, const std::filesystem::path& path);
 // Writes DIR/NAME.txt, DIR/NAME.attr and, on the graphics screen, DIR/NAME.png.
 void writeSnapshot(const Screen& screen, const GlyphReader& reader,

@@ -115,30 +115,36 @@ std::pair<int, int> cellPixels() {
 
 void removeImage(TerminalFrontEnd& terminal) {
     if (!terminal.imageShown) return;
-    if (terminal.graphics == TerminalGraphics::kitty)
-        std::fputs("\x1b_Ga=d\x1b\\", stdout), std::fflush(stdout);
+    if (terminal.kittyImageId != 0) {
+        std::fputs(kittyRemoval(terminal.kittyImageId).c_str(), stdout);
+        std::fflush(stdout);
+        terminal.kittyImageId = 0;
+    }
     terminal.imageShown = false;
     clearok(curscr, TRUE);
 }
 
 // The graphics screen as an image over the 40 x 25 cells whose top left is (top, left).
+// A kitty image is laid over the one before, which only then goes, so that nothing flashes
+// between them.
 void showImage(TerminalFrontEnd& terminal, const Screen& screen, int top, int left) {
     for (int row = 0; row < TextScreen::rows; ++row)
         for (int column = 0; column < 40; ++column)
             putCode(terminal, top + row, left + column, ' ', 0, 0);
     curs_set(0);
     refresh();
-    removeImage(terminal);
+    auto [width, height] = cellPixels();
+    PicturePlacement at = picturePlacement(width, height);
+    std::printf("\x1b[%d;%dH", top + at.row + 1, left + at.column + 1);
     std::string image;
     if (terminal.graphics == TerminalGraphics::kitty) {
-        image = kittyImage(screen.graphics, 40, TextScreen::rows);
+        const int before = terminal.kittyImageId, id = before == 1 ? 2 : 1;
+        image = kittyImage(screen.graphics, at, id);
+        if (before != 0) image += kittyRemoval(before);
+        terminal.kittyImageId = id;
     } else {
-        auto [width, height] = cellPixels();
-        PicturePlacement at = picturePlacement(width, height);
         image = sixelImage(screen.graphics, at.scaleX, at.scaleY);
-        top += at.row, left += at.column;
     }
-    std::printf("\x1b[%d;%dH", top + 1, left + 1);
     std::fwrite(image.data(), 1, image.size(), stdout);
     std::fflush(stdout);
     terminal.imageShown = true;

@@ -29,6 +29,7 @@ struct TerminalFrontEnd {
     std::optional<GlyphReader> reader;
     TerminalGraphics graphics = TerminalGraphics::automatic; // how the graphics screen is shown
     bool imageShown = false; // an image lies over the cells and must go before text is drawn
+    int kittyImageId = 0;    // the kitty image shown (1 or 2, alternately), 0 for none
     bool tooSmall = false;   // the request to enlarge is shown: no key acts
     // The size the terminal had before it was asked to grow, to give it back at the end.
     std::optional<std::pair<int, int>> sizeBeforeGrowing; // rows, columns

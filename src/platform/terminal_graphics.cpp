@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
+#include "platform/snapshot.h"
 
 extern char** environ;
 
@@ -82,19 +83,26 @@ TerminalGraphics detectTerminalGraphics() {
     return found;
 }
 
-std::string kittyImage(const Graphics& graphics, int columns, int rows) {
-    ChafaCanvas* canvas = canvasFor(CHAFA_PIXEL_MODE_KITTY, columns, rows);
-    drawInto(canvas, graphics);
-    // The sequences of kitty itself, whatever the terminal says it is: the mode was chosen.
-    gchar kittyTerm[] = "TERM=xterm-kitty";
-    gchar* kittyEnvironment[] = {kittyTerm, nullptr};
-    ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), kittyEnvironment);
-    GString* printed = chafa_canvas_print(canvas, info);
-    std::string image(printed->str, printed->len);
-    g_string_free(printed, TRUE);
-    chafa_term_info_unref(info);
-    chafa_canvas_unref(canvas);
-    return image;
+std::string kittyImage(const Graphics& graphics, const PicturePlacement& at, int id) {
+    const std::string png = pngBytes(graphics, at.scaleX, at.scaleY);
+    gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
+    std::string_view payload(encoded);
+    // At most 4096 bytes of payload a command, as the protocol asks.
+    constexpr std::size_t chunk = 4096;
+    std::string commands;
+    for (std::size_t from = 0; from < payload.size() || from == 0; from += chunk) {
+        const bool more = from + chunk < payload.size();
+        commands += from == 0 ? "\x1b_Ga=T,f=100,q=2,C=1,i=" + std::to_string(id) + ",m=" : "\x1b_Gm=";
+        commands += more ? "1;" : "0;";
+        commands += payload.substr(from, chunk);
+        commands += "\x1b\\";
+    }
+    g_free(encoded);
+    return commands;
+}
+
+std::string kittyRemoval(int id) {
+    return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(id) + "\x1b\\";
 }
 
 PicturePlacement picturePlacement(int cellWidth, int cellHeight) {

@@ -14,12 +14,6 @@ enum class TerminalGraphics { automatic, kitty, sixel, symbols };
 // What the terminal this program runs in can show, from what its environment tells.
 TerminalGraphics detectTerminalGraphics();
 
-// The escape sequence that shows the screen as a kitty image over columns x rows of cells.
-std::string kittyImage(const Graphics& graphics, int columns, int rows);
-// The sixel image of the screen, each pixel as `scaleX` by `scaleY` pixels, with the exact
-// four colours of the palette.
-std::string sixelImage(const Graphics& graphics, int scaleX, int scaleY);
-
 // Where a picture of the screen goes in the 40 x 25 cells of the text screen's box, for
 // cells of a size in pixels: each direction scaled by the largest whole factor that fits
 // (at least 1), and the picture centred in the box, to the cell.
@@ -28,6 +22,16 @@ struct PicturePlacement {
     int column, row; // cells from the box's top left corner
 };
 PicturePlacement picturePlacement(int cellWidth, int cellHeight);
+
+// The kitty graphics commands that show the screen at the cursor as image `id`: a PNG of
+// it at the placement's scale, in chunks, the cursor left where it is.
+std::string kittyImage(const Graphics& graphics, const PicturePlacement& at, int id);
+// The command that removes kitty image `id`, its data too.
+std::string kittyRemoval(int id);
+// The sixel image of the screen, each pixel as `scaleX` by `scaleY` pixels, with the exact
+// four colours of the palette.
+std::string sixelImage(const Graphics& graphics, int scaleX, int scaleY);
+
 
 struct SymbolCell {
     char32_t character;

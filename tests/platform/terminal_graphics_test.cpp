@@ -1,7 +1,9 @@
 // The graphics screen for terminals: kitty and sixel images, and symbols in cells.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "platform/screen.h"
+#include "platform/snapshot.h"
 #include "platform/terminal_graphics.h"
 #include "support/harness.h"
 
@@ -48,12 +50,32 @@ TEST(TerminalGraphics, APictureFillsTheBoxByWholeFactorsCentred) {
     }
 }
 
-TEST(TerminalGraphics, KittyImagesCoverTheCells) {
+TEST(TerminalGraphics, KittyImagesAreCompressedPicturesInChunks) {
     Screen screen = chartLikeScreen();
-    std::string image = kittyImage(screen.graphics, 40, 25);
-    EXPECT_EQ(image.substr(0, 3), "\x1b_G");
-    EXPECT_NE(image.find("c=40"), std::string::npos);
-    EXPECT_NE(image.find("r=25"), std::string::npos);
+    std::string image = kittyImage(screen.graphics, PicturePlacement{2, 4, 0, 0}, 2);
+    EXPECT_EQ(image.rfind("\x1b_Ga=T,f=100,q=2,C=1,i=2,m=", 0), 0u); // a PNG, as image 2
+    EXPECT_LT(image.size(), 20000u); // a 640 x 800 picture in a few kilobytes
+    // Chunks of at most 4096 bytes of base64, the last one marked m=0.
+    std::size_t chunks = 0, at = 0;
+    while ((at = image.find("\x1b_G", at)) != std::string::npos) {
+        std::size_t semicolon = image.find(';', at), end = image.find("\x1b\\", at);
+        EXPECT_LE(end - semicolon - 1, 4096u);
+        ++chunks, at = end;
+    }
+    EXPECT_GE(chunks, 1u);
+    EXPECT_NE(image.find("m=0;"), std::string::npos);
+    // The PNG inside is the screen at 2 by 4.
+    std::string base64;
+    for (std::size_t from = 0; (from = image.find(';', from)) != std::string::npos;) {
+        std::size_t end = image.find("\x1b\\", from);
+        base64 += image.substr(from + 1, end - from - 1);
+        from = end;
+    }
+    gsize length = 0;
+    guchar* png = g_base64_decode(base64.c_str(), &length);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(png), length), pngBytes(screen.graphics, 2, 4));
+    g_free(png);
+    EXPECT_EQ(kittyRemoval(2), "\x1b_Ga=d,d=I,q=2,i=2\x1b\\");
 }
 
 TEST(TerminalGraphics, SymbolsKeepCharactersReadable) {

@@ -21,13 +21,14 @@ struct TerminalRun {
     pid_t child = -1;
     std::string shown; // everything the program wrote to the terminal
 
-    explicit TerminalRun(const std::filesystem::path& dir, unsigned short rows = 25) {
+    explicit TerminalRun(const std::filesystem::path& dir, unsigned short rows = 25,
+                         const char* graphics = "symbols") {
         winsize size{rows, 80, 0, 0};
         child = forkpty(&master, nullptr, nullptr, &size);
         if (child == 0) {
             if (chdir(dir.c_str()) != 0) _exit(127);
             setenv("TERM", "xterm-256color", 1);
-            execl(VALOMIRE_BINARY, VALOMIRE_BINARY, "--graphics", "symbols", nullptr);
+            execl(VALOMIRE_BINARY, VALOMIRE_BINARY, "--graphics", graphics, nullptr);
             _exit(127);
         }
     }
@@ -108,6 +109,31 @@ TEST(TerminalInput, NoKeyActsWhileTheTerminalIsTooSmall) {
     run.send("9");
     EXPECT_EQ(run.exitStatus(5s), 0);
     EXPECT_NE(run.shown.find("\x1b[8;24;80t"), std::string::npos); // its size given back
+}
+
+// kitty: each new picture of the chart is laid over the one before, which only then goes.
+TEST(TerminalOutput, AKittyPictureReplacesTheOneBeforeWithoutAGap) {
+    TempDir dir;
+    ASSERT_EQ(
+        std::system((std::string(VALOMIRE_DEMO) + " " + dir.path.string() + " >/dev/null").c_str()),
+        0);
+    TerminalRun run(dir.path, 25, "kitty");
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(run.awaitText("Main Menu", 10s));
+    run.send("32IBM\ry");
+    ASSERT_TRUE(run.awaitText("\x1b_Ga=T,f=100,q=2,C=1,i=1,", 10s));
+    std::size_t first = run.shown.find("\x1b_Ga=T,f=100,q=2,C=1,i=1,");
+    run.send("\x1b[5~");                          // PgUp: the window moves, a new picture
+    ASSERT_TRUE(run.awaitText("\x1b_Gm=0;", 5s)); // the first picture's last chunk, at least
+    ASSERT_TRUE(run.awaitText("\x1b_Ga=d,d=I,q=2,i=1\x1b\\", 10s));
+    std::size_t second = run.shown.find("\x1b_Ga=T,f=100,q=2,C=1,i=2,");
+    std::size_t removal = run.shown.find("\x1b_Ga=d,d=I,q=2,i=1\x1b\\");
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, removal);          // the new one is there before the old one goes
+    EXPECT_LT(removal - first, 100000u); // compressed: a few kilobytes a picture
+    run.send("m99");
+    EXPECT_EQ(run.exitStatus(5s), 0);
 }
 
 TEST(TerminalInput, TheRequestToEnlargeBreaksAtBlanks) {
