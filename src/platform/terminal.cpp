@@ -268,6 +268,31 @@ std::optional<RawKey> afterEscape() {
     return keyOfEscapeSequence(after);
 }
 
+// What the terminal answers to the graphics queries, within a moment: its answers are read
+// to their end through the same decoding as keys, and none of them is taken as typed.
+TerminalGraphics askedGraphics() {
+    std::fputs(graphicsQueries, stdout);
+    std::fflush(stdout);
+    std::vector<std::string> answers;
+    timeout(500); // a terminal that does not answer DA1 at all is not waited for long
+    for (bool ended = false; !ended;) {
+        wint_t ch;
+        int got = get_wch(&ch);
+        if (got == ERR) break;
+        if (got != OK || ch != 27) continue; // a key typed meanwhile is not kept
+        std::string after;
+        for (bool complete = false; !complete;) {
+            if (get_wch(&ch) == ERR) break;
+            appendToEscape(after, static_cast<char>(ch < 128 ? ch : '?'));
+            complete = !escapeSequenceIncomplete(after);
+        }
+        ended = isDeviceAttributes(after);
+        answers.push_back(after);
+    }
+    nodelay(stdscr, TRUE);
+    return graphicsFromAnswers(answers);
+}
+
 } // namespace
 
 std::vector<std::string> wrappedAtBlanks(std::string_view text, int width) {
@@ -318,8 +343,10 @@ bool startTerminal(TerminalFrontEnd& terminal) {
             terminal.colours = TerminalColours::sixteen;
         }
     }
-    if (terminal.graphics == TerminalGraphics::automatic)
+    if (terminal.graphics == TerminalGraphics::automatic) {
         terminal.graphics = detectTerminalGraphics();
+        if (terminal.graphics == TerminalGraphics::symbols) terminal.graphics = askedGraphics();
+    }
     terminal.needsRedraw = true;
     return true;
 }

@@ -83,6 +83,26 @@ TerminalGraphics detectTerminalGraphics() {
     return found;
 }
 
+bool isDeviceAttributes(std::string_view afterEsc) {
+    return afterEsc.size() >= 3 && afterEsc.substr(0, 2) == "[?" && afterEsc.back() == 'c';
+}
+
+TerminalGraphics graphicsFromAnswers(const std::vector<std::string>& answers) {
+    bool sixels = false;
+    for (const std::string& answer : answers) {
+        if (answer.rfind("_Gi=31;OK", 0) == 0) return TerminalGraphics::kitty;
+        if (!isDeviceAttributes(answer)) continue;
+        // "[?62;4;22c": the attributes between "[?" and "c", separated by ";".
+        std::string_view attributes = std::string_view(answer).substr(2, answer.size() - 3);
+        for (std::size_t from = 0; from <= attributes.size();) {
+            std::size_t end = std::min(attributes.find(';', from), attributes.size());
+            sixels = sixels || attributes.substr(from, end - from) == "4";
+            from = end + 1;
+        }
+    }
+    return sixels ? TerminalGraphics::sixel : TerminalGraphics::symbols;
+}
+
 std::string kittyImage(const Graphics& graphics, const PicturePlacement& at, int id) {
     const std::string png = pngBytes(graphics, at.scaleX, at.scaleY);
     gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());

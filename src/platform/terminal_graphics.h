@@ -3,6 +3,7 @@
 // a label, a legend) stays that character.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -13,6 +14,14 @@ enum class TerminalGraphics { automatic, kitty, sixel, symbols };
 
 // What the terminal this program runs in can show, from what its environment tells.
 TerminalGraphics detectTerminalGraphics();
+// The queries that ask the terminal itself: kitty's graphics query, then the primary device
+// attributes (DA1), which every terminal answers, and last.
+inline constexpr const char* graphicsQueries = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+// True for the terminal's answer to DA1 (the bytes after its Esc), which ends the answers.
+bool isDeviceAttributes(std::string_view afterEsc);
+// What the terminal's answers to those queries (each the bytes after its Esc) say it can
+// show: kitty when it answered the graphics query with OK, sixels when DA1 lists 4.
+TerminalGraphics graphicsFromAnswers(const std::vector<std::string>& answers);
 
 // Where a picture of the screen goes in the 40 x 25 cells of the text screen's box, for
 // cells of a size in pixels: each direction scaled by the largest whole factor that fits

@@ -78,6 +78,22 @@ TEST(TerminalGraphics, KittyImagesAreCompressedPicturesInChunks) {
     EXPECT_EQ(kittyRemoval(2), "\x1b_Ga=d,d=I,q=2,i=2\x1b\\");
 }
 
+TEST(TerminalGraphics, WhatTheTerminalAnswersSaysWhatItShows) {
+    const struct {
+        std::vector<std::string> answers;
+        TerminalGraphics shows;
+    } cases[] = {
+        {{"_Gi=31;OK\x1b\\", "[?62;22c"}, TerminalGraphics::kitty},
+        {{"[?62;4;22c"}, TerminalGraphics::sixel}, // xterm -ti vt340
+        {{"[?64;1;2;4;6;9;15;18;21;22c"}, TerminalGraphics::sixel},
+        {{"[?62;22c"}, TerminalGraphics::symbols}, // 22 is colour, not sixels
+        {{"[?1;2c"}, TerminalGraphics::symbols},   // tmux
+        {{"_Gi=31;ENOTSUPPORTED\x1b\\", "[?62;44c"}, TerminalGraphics::symbols},
+        {{}, TerminalGraphics::symbols}, // no answer
+    };
+    for (const auto& c : cases) EXPECT_EQ(graphicsFromAnswers(c.answers), c.shows);
+}
+
 TEST(TerminalGraphics, SymbolsKeepCharactersReadable) {
     Screen screen = chartLikeScreen();
     GlyphReader reader(screen.font);

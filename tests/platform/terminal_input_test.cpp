@@ -136,6 +136,24 @@ TEST(TerminalOutput, AKittyPictureReplacesTheOneBeforeWithoutAGap) {
     EXPECT_EQ(run.exitStatus(5s), 0);
 }
 
+// A terminal that says it shows sixels (as xterm -ti vt340 does in its DA1 answer) gets its
+// charts as sixels, without a flag, and the answer is never typed.
+TEST(TerminalOutput, SixelsAreFoundByAskingTheTerminal) {
+    TempDir dir;
+    ASSERT_EQ(
+        std::system((std::string(VALOMIRE_DEMO) + " " + dir.path.string() + " >/dev/null").c_str()),
+        0);
+    TerminalRun run(dir.path, 25, "auto");
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(run.awaitText("\x1b[c", 10s)) << "no DA1 query";
+    run.send("\x1b[?62;4;22c");
+    ASSERT_TRUE(run.awaitText("Main Menu", 10s));
+    run.send("32IBM\ry");
+    EXPECT_TRUE(run.awaitText("\x1bP", 10s)) << "no sixel picture";
+    run.send("m99");
+    EXPECT_EQ(run.exitStatus(5s), 0);
+}
+
 TEST(TerminalInput, TheRequestToEnlargeBreaksAtBlanks) {
     auto lines = wrappedAtBlanks("Please enlarge this terminal to at least", 12);
     EXPECT_EQ(lines,
