@@ -1,0 +1,185 @@
+// The chart in a real xterm with sixels (-ti vt340), under Xvfb: found without a flag,
+// placed and scaled as the text screen's box allows, and pixel for pixel the headless
+// snapshot of the same screen. Skipped where Xvfb, xterm, xdotool or xwd is missing.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "platform/terminal_graphics.h"
+#include "support/harness.h"
+
+namespace valomire::testing {
+namespace {
+
+struct Rgb8 {
+    int r, g, b;
+};
+
+// A paletted PNG as palette indices, and its palette.
+bool readPaletted(const std::filesystem::path& file, std::vector<int>& pixels,
+                  std::vector<Rgb8>& palette) {
+    FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(in);
+        return false;
+    }
+    png_init_io(png, in);
+    png_read_info(png, info);
+    png_set_packing(png);
+    png_colorp colours = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &colours, &count);
+    for (int i = 0; i < count; ++i)
+        palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+    std::vector<png_byte> bytes(320 * 200);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < 200; ++y) rows.push_back(bytes.data() + y * 320);
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(in);
+    pixels.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+// An X window dump of 32 bits a pixel, as xwd writes it.
+struct Dump {
+    int width = 0, height = 0, bytesPerLine = 0;
+    std::string data;
+    std::size_t first = 0;
+    Rgb8 at(int x, int y) const {
+        const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + first +
+                        static_cast<std::size_t>(y) * bytesPerLine +
+                        static_cast<std::size_t>(x) * 4;
+        return {p[2], p[1], p[0]};
+    }
+};
+
+std::uint32_t bigEndian(const std::string& data, std::size_t field) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + 4 * field;
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+bool readDump(const std::filesystem::path& file, Dump& dump) {
+    dump.data = readFile(file);
+    if (dump.data.size() < 100) return false;
+    dump.width = static_cast<int>(bigEndian(dump.data, 4));
+    dump.height = static_cast<int>(bigEndian(dump.data, 5));
+    dump.bytesPerLine = static_cast<int>(bigEndian(dump.data, 12));
+    dump.first = bigEndian(dump.data, 0) + 12 * bigEndian(dump.data, 19);
+    return bigEndian(dump.data, 11) == 32 &&
+           dump.data.size() >=
+               dump.first + static_cast<std::size_t>(dump.bytesPerLine) * dump.height;
+}
+
+bool run(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+std::string output(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+        pclose(pipe);
+    }
+    return text;
+}
+
+TEST(Xterm, TheChartIsTheHeadlessPictureAtItsPlace) {
+    if (!run("command -v Xvfb xterm xdotool xwd >/dev/null 2>&1"))
+        GTEST_SKIP() << "Xvfb, xterm, xdotool or xwd is not installed";
+    TempDir dir;
+    ASSERT_TRUE(run(std::string(VALOMIRE_DEMO) + " " + dir.path.string() + " >/dev/null"));
+    ProgramRun headless = runProgram(dir.path, "32IBM{Enter}y{snap chart}m99");
+    std::vector<int> pixels;
+    std::vector<Rgb8> palette;
+    ASSERT_TRUE(readPaletted(headless.snaps / "chart.png", pixels, palette));
+
+    const std::string display = ":" + std::to_string(90 + getpid() % 100);
+    const std::string x = "DISPLAY=" + display + " ";
+    pid_t server = fork();
+    if (server == 0) {
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    auto stop = [&](pid_t pid) {
+        if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
+    };
+    std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pid_t terminal = fork();
+    if (terminal == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        if (chdir(dir.path.c_str()) != 0) _exit(127);
+        execlp("xterm", "xterm", "-ti", "vt340", "-b", "0", "-bw", "0", "-geometry", "80x30+0+0",
+               "-xrm", "XTerm*allowSendEvents: true", "-e", VALOMIRE_BINARY,
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string window;
+    for (int i = 0; i < 100 && window.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        window = output(x + "xdotool search --class xterm 2>/dev/null | head -1");
+    }
+    if (window.empty()) {
+        stop(terminal), stop(server);
+        GTEST_SKIP() << "xterm did not start under Xvfb";
+    }
+    window.pop_back();
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // the main menu
+    auto type = [&](const std::string& keys) {
+        run(x + "xdotool type --window " + window + " --delay 30 '" + keys + "' 2>/dev/null");
+    };
+    type("32IBM");
+    run(x + "xdotool key --window " + window + " Return 2>/dev/null");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    type("y");
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // the chart
+    std::string geometry = output(x + "xdotool getwindowgeometry " + window);
+    run(x + "xwd -root -silent > " + (dir / "screen.xwd").string());
+    type("m99");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    stop(terminal), stop(server);
+
+    // The window's cells: 80 x 30 of them, without a border, at the screen's top left.
+    int width = 0, height = 0;
+    auto at = geometry.find("Geometry: ");
+    ASSERT_NE(at, std::string::npos) << geometry;
+    ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Geometry: %dx%d", &width, &height), 2);
+    const int cellWidth = width / 80, cellHeight = height / 30;
+    PicturePlacement place = picturePlacement(cellWidth, cellHeight);
+    const int left = (20 + place.column) * cellWidth, top = (2 + place.row) * cellHeight;
+    Dump dump;
+    ASSERT_TRUE(readDump(dir / "screen.xwd", dump));
+    int wrong = 0, seen = 0;
+    for (int y = 0; y < 200 * place.scaleY; ++y)
+        for (int px = 0; px < 320 * place.scaleX; ++px) {
+            if (left + px >= dump.width || top + y >= dump.height) continue;
+            ++seen;
+            Rgb8 want = palette[static_cast<std::size_t>(
+                pixels[static_cast<std::size_t>((y / place.scaleY) * 320 + px / place.scaleX)])];
+            Rgb8 got = dump.at(left + px, top + y);
+            // Sixel colours travel in percent: a level may come back one or two off.
+            if (std::abs(got.r - want.r) > 3 || std::abs(got.g - want.g) > 3 ||
+                std::abs(got.b - want.b) > 3)
+                ++wrong;
+        }
+    EXPECT_GT(seen, 320 * 200 / 2) << "cells of " << cellWidth << "x" << cellHeight;
+    EXPECT_EQ(wrong, 0) << "of " << seen << " pixels, cells of " << cellWidth << "x" << cellHeight;
+}
+
+} // namespace
+} // namespace valomire::testing
