@@ -4,9 +4,16 @@
 // chart with a volume panel into a 320x200 PNG from the same quotes, and /bin/true.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "charts/averages.h"
@@ -84,19 +91,101 @@ Graphics chartFrame() {
     return screen.graphics;
 }
 
+// One frame's encoding, for cells of 10 x 20 pixels (a picture of 320 x 400); the bytes it
+// sends.
 void terminalFrame(benchmark::State& state, TerminalGraphics mode) {
     Graphics frame = chartFrame();
     Font font = loadedFont();
     GlyphReader reader(font);
+    const PicturePlacement at = picturePlacement(10, 20);
+    std::size_t bytes = 0;
     for (auto _ : state) {
-        if (mode == TerminalGraphics::kitty) benchmark::DoNotOptimize(kittyImage(frame, picturePlacement(10, 20), 1));
-        if (mode == TerminalGraphics::sixel) benchmark::DoNotOptimize(sixelImage(frame, 3, 3));
+        if (mode == TerminalGraphics::kitty) bytes = kittyImage(frame, at, 1).size();
+        if (mode == TerminalGraphics::sixel) bytes = sixelImage(frame, at.scaleX, at.scaleY).size();
         if (mode == TerminalGraphics::symbols) benchmark::DoNotOptimize(symbolCells(frame, reader));
     }
+    if (bytes) state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK_CAPTURE(terminalFrame, kitty, TerminalGraphics::kitty)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(terminalFrame, sixel, TerminalGraphics::sixel)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(terminalFrame, symbols, TerminalGraphics::symbols)->Unit(benchmark::kMillisecond);
+
+// The CPU time a process has used, its own and its children's, in seconds.
+double processCpu(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::stod(field); // utime, stime
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The program in a pseudo-terminal of 80 x 25 cells of 10 x 20 pixels, on a chart: from a
+// key (PgUp, PgDn in turn) to the last byte of the new frame (the first picture shows
+// `shownBytes`, each new one ends with `lastBytes`); the program's CPU and the
+// bytes a frame takes.
+void terminalKeyToFrame(benchmark::State& state, const char* mode, const char* shownBytes,
+                        const char* lastBytes) {
+    int master = -1;
+    winsize size{25, 80, 800, 500};
+    pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    if (child == 0) {
+        if (chdir(demo().root.c_str()) != 0) _exit(127);
+        setenv("TERM", "xterm-256color", 1);
+        execl(VALOMIRE_BINARY, VALOMIRE_BINARY, "--graphics", mode, nullptr);
+        _exit(127);
+    }
+    std::string shown;
+    auto readUntil = [&](const std::string& text, std::size_t from) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (shown.find(text, from) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            pollfd fd{master, POLLIN, 0};
+            if (poll(&fd, 1, 100) <= 0) continue;
+            char buffer[65536];
+            ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) return false;
+            shown.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    };
+    auto send = [&](const char* keys) {
+        if (write(master, keys, std::strlen(keys)) < 0) state.SkipWithError("the terminal is gone");
+    };
+    if (!readUntil("Main Menu", 0)) state.SkipWithError("the program did not start");
+    send("32IBM\ry");
+    if (!readUntil(shownBytes, 0)) state.SkipWithError("no chart");
+    std::size_t frames = 0, bytes = 0;
+    double cpuBefore = processCpu(child);
+    bool back = true;
+    for (auto _ : state) {
+        std::size_t from = shown.size();
+        send(back ? "\x1b[5~" : "\x1b[6~");
+        back = !back;
+        if (!readUntil(lastBytes, from)) {
+            state.SkipWithError("no new frame");
+            break;
+        }
+        ++frames, bytes += shown.size() - from;
+    }
+    double cpu = processCpu(child) - cpuBefore;
+    send("m99");
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(master);
+    if (frames) {
+        state.counters["cpu_ms"] = 1000 * cpu / static_cast<double>(frames);
+        state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(frames);
+    }
+}
+BENCHMARK_CAPTURE(terminalKeyToFrame, kitty, "kitty", "m=0;", "\x1b_Ga=d,d=I")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(terminalKeyToFrame, sixel, "sixel", "\x1b\\", "\x1b\\")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void headlessChartRun(benchmark::State& state) {
     std::string command =
