@@ -157,6 +157,13 @@ GlyphReader::GlyphReader(const Font& font) {
 }
 
 std::optional<std::uint8_t> GlyphReader::read(const Graphics& screen, int row, int column) const {
+    auto character = readWithColours(screen, row, column);
+    if (!character) return std::nullopt;
+    return character->code;
+}
+
+std::optional<ReadCharacter> GlyphReader::readWithColours(const Graphics& screen, int row,
+                                                          int column) const {
     int left = (column - 1) * 8, top = (row - 1) * 8;
     auto lookUp = [&](auto&& isSet) -> std::optional<std::uint8_t> {
         Glyph picture{};
@@ -169,12 +176,27 @@ std::optional<std::uint8_t> GlyphReader::read(const Graphics& screen, int row, i
         if (it != byPicture.end() && it->first == key) return it->second;
         return std::nullopt;
     };
-    if (auto code = lookUp([](int colour) { return colour != 0; })) return code;
+    if (auto code = lookUp([](int colour) { return colour != 0; })) {
+        // Strokes in the colour of the first set pixel, over colour 0.
+        int colour = 3;
+        for (int i = 0; i < 64; ++i)
+            if (int c = pixelAt(screen, left + i % 8, top + i / 8); c != 0) {
+                colour = c;
+                break;
+            }
+        return ReadCharacter{*code, colour, 0};
+    }
     // A character over a coloured ground, as the legends of the averages stand: the pixels
-    // of one colour form the glyph.
-    for (int colour = 3; colour >= 1; --colour)
-        if (auto code = lookUp([colour](int c) { return c == colour; }); code && *code != ' ')
-            return code;
+    // of one colour form the glyph, and the ground is the colour of most of the others.
+    for (int colour = 3; colour >= 1; --colour) {
+        auto code = lookUp([colour](int c) { return c == colour; });
+        if (!code || *code == ' ') continue;
+        int counts[4] = {};
+        for (int i = 0; i < 64; ++i)
+            if (int c = pixelAt(screen, left + i % 8, top + i / 8); c != colour) ++counts[c];
+        int ground = static_cast<int>(std::max_element(counts, counts + 4) - counts);
+        return ReadCharacter{*code, colour, ground};
+    }
     return std::nullopt;
 }
 

@@ -58,9 +58,17 @@ void layBlock(Graphics& screen, int x, int y, const PixelBlock& block, LayMode m
 // What the 8x8 cell at (row, column) reads as: the code whose glyph it shows exactly (set
 // pixels against colour 0, or the pixels of one colour against the rest, as a character
 // on a coloured ground), or nothing; an empty cell reads as a blank.
+// A character read from the graphics screen, with the colour of its strokes and of the
+// ground it stands on.
+struct ReadCharacter {
+    std::uint8_t code;
+    int colour, ground; // pixel colours 0-3
+};
+
 struct GlyphReader {
     explicit GlyphReader(const Font& font);
     std::optional<std::uint8_t> read(const Graphics& screen, int row, int column) const;
+    std::optional<ReadCharacter> readWithColours(const Graphics& screen, int row, int column) const;
     std::vector<std::pair<std::uint64_t, std::uint8_t>> byPicture; // sorted for lookup
 };
 

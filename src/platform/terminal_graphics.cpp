@@ -112,7 +112,8 @@ std::string kittyImage(const Graphics& graphics, const PicturePlacement& at, int
     std::string commands;
     for (std::size_t from = 0; from < payload.size() || from == 0; from += chunk) {
         const bool more = from + chunk < payload.size();
-        commands += from == 0 ? "\x1b_Ga=T,f=100,q=2,C=1,i=" + std::to_string(id) + ",m=" : "\x1b_Gm=";
+        commands +=
+            from == 0 ? "\x1b_Ga=T,f=100,q=2,C=1,i=" + std::to_string(id) + ",m=" : "\x1b_Gm=";
         commands += more ? "1;" : "0;";
         commands += payload.substr(from, chunk);
         commands += "\x1b\\";
@@ -169,17 +170,11 @@ std::vector<SymbolCell> symbolCells(const Graphics& graphics, const GlyphReader&
     cells.reserve(40 * 25);
     for (int row = 1; row <= 25; ++row)
         for (int column = 1; column <= 40; ++column) {
-            if (auto code = reader.read(graphics, row, column); code && *code != ' ') {
-                // The character in the colour of its pixels, over colour 0.
-                int colour = 3;
-                for (int i = 0; i < 64; ++i)
-                    if (int c = pixelAt(graphics, (column - 1) * 8 + i % 8, (row - 1) * 8 + i / 8);
-                        c != 0) {
-                        colour = c;
-                        break;
-                    }
-                cells.push_back({cp437ToUnicode(*code), shownColour(graphics, colour),
-                                 shownColour(graphics, 0)});
+            if (auto read = reader.readWithColours(graphics, row, column);
+                read && read->code != ' ') {
+                // The character in its own colours, a legend's over its ground.
+                cells.push_back({cp437ToUnicode(read->code), shownColour(graphics, read->colour),
+                                 shownColour(graphics, read->ground)});
                 continue;
             }
             gint foreground = 0, background = 0;

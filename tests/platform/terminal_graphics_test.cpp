@@ -78,6 +78,24 @@ TEST(TerminalGraphics, KittyImagesAreCompressedPicturesInChunks) {
     EXPECT_EQ(kittyRemoval(2), "\x1b_Ga=d,d=I,q=2,i=2\x1b\\");
 }
 
+TEST(TerminalGraphics, ALegendKeepsItsOwnColoursInSymbols) {
+    // A legend as the chart lays it: characters in colour 3, then a swatch of the
+    // average's colour (40 x 7 pixels) ORed under them.
+    Screen screen;
+    screen.font = testFont();
+    showGraphics(screen, 0, false); // green, red, brown
+    writeAt(screen, 21, 1, "20E5");
+    fillBox(screen.graphics, 0, 192, 39, 198, 2);
+    PixelBlock swatch = copyBlock(screen.graphics, 0, 192, 39, 198);
+    layBlock(screen.graphics, 0, 160, swatch, LayMode::orWith);
+    GlyphReader reader(screen.font);
+    auto cells = symbolCells(screen.graphics, reader);
+    const SymbolCell& first = cells[20 * 40];
+    EXPECT_EQ(first.character, U'2');
+    EXPECT_EQ(first.foreground, shownColour(screen.graphics, 3)); // brown
+    EXPECT_EQ(first.background, shownColour(screen.graphics, 2)); // on red
+}
+
 TEST(TerminalGraphics, WhatTheTerminalAnswersSaysWhatItShows) {
     const struct {
         std::vector<std::string> answers;
