@@ -108,20 +108,18 @@ ChartExit loadChart(Program& p) {
     c.lowestLow = entry.stats.minLow;
     c.highestVolume = entry.stats.maxVolume;
     c.lowestVolume = entry.stats.minVolume;
-    if (c.quoteCount == 0 || c.highestHigh < c.lowestLow) {
-        // Nothing to draw a scale from: said before anything is loaded.
+    // Nothing to draw a scale from: said before anything is loaded.
+    auto insufficientData = [&] {
+        abandonFile(p.channels[channel::stock]);
         showStatus(p, 5);
         return ChartExit::anotherChart;
-    }
+    };
+    if (c.quoteCount == 0 || c.highestHigh < c.lowestLow) return insufficientData();
     // Opened for reading only: charting a stock whose file is gone makes no empty one.
     openExistingStockFile(p, step::openChartStock);
     // A file shorter than its count (replaced, and the index not yet) has only its records.
     c.quoteCount = std::min(c.quoteCount, static_cast<int>(entry.quoteCount));
-    if (c.quoteCount == 0) {
-        abandonFile(p.channels[channel::stock]);
-        showStatus(p, 5);
-        return ChartExit::anotherChart;
-    }
+    if (c.quoteCount == 0) return insufficientData();
     p.stepNumber = step::loadChart;
     c.volumeSum = 0;
     c.volumeDays = 0;

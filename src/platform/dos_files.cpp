@@ -63,6 +63,16 @@ void count(DosFileSystem& fs, FileOp op) {
     }
 }
 
+// A host file made durable; a write the disk could not take is reported here.
+void syncHostFile(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) failWithErrno();
+    int synced = fsync(fd);
+    int err = errno;
+    ::close(fd);
+    if (synced != 0) fail(failureCodeForErrno(err));
+}
+
 // The directory of a host path made durable: a name made or removed there survives.
 void syncDirectoryOf(const std::filesystem::path& path) {
     int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -266,23 +276,6 @@ std::string readRest(DosFileSystem& fs, DosFile& file, std::size_t limit) {
     return all;
 }
 
-std::string readRest(DosFileSystem& fs, DosFile& file) {
-    requireOpen(file);
-    // The size the file has now, read in one go; whatever it grows by meanwhile follows.
-    struct stat info {};
-    off_t here = ::lseek(file.fd, 0, SEEK_CUR);
-    std::size_t expected = fstat(file.fd, &info) == 0 && here >= 0 && info.st_size > here
-                               ? static_cast<std::size_t>(info.st_size - here)
-                               : 0;
-    std::string all = readBytes(fs, file, expected + 1); // a byte more tells whether it grew
-    if (all.size() <= expected) return all;
-    for (;;) {
-        std::string more = readBytes(fs, file, 1 << 16);
-        all += more;
-        if (more.size() < (1 << 16)) return all;
-    }
-}
-
 void writeBytes(DosFileSystem& fs, DosFile& file, std::string_view bytes) {
     count(fs, FileOp::write);
     requireOpen(file);
@@ -360,12 +353,7 @@ void replaceFile(DosFileSystem& fs, std::string_view scratch, std::string_view t
     count(fs, FileOp::rename);
     auto from = hostPath(fs, scratch);
     auto to = hostPath(fs, target);
-    int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) failWithErrno();
-    int synced = fsync(fd);
-    int err = errno;
-    ::close(fd);
-    if (synced != 0) fail(failureCodeForErrno(err));
+    syncHostFile(from);
     if (::rename(from.c_str(), to.c_str()) != 0) failWithErrno();
     syncDirectoryOf(to); // the rename is durable once its directory is
 }
@@ -426,10 +414,11 @@ void linkFile(DosFileSystem& fs, std::string_view from, std::string_view to) {
             if (error.value() == EEXIST) fail(failure::fileAlreadyExists);
             fail(failureCodeForErrno(error.value()));
         }
-        int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            fsync(fd);
-            ::close(fd);
+        try {
+            syncHostFile(target);
+        } catch (const Failure&) {
+            ::unlink(target.c_str()); // a copy that may not last is no second name
+            throw;
         }
     }
     syncDirectoryOf(target);

@@ -79,10 +79,8 @@ std::string readAt(DosFileSystem& fs, DosFile& file, long long offset, std::size
 void writeAt(DosFileSystem& fs, DosFile& file, long long offset, std::string_view bytes);
 // Reads up to `count` bytes; fewer only at the end of the file.
 std::string readBytes(DosFileSystem& fs, DosFile& file, std::size_t count);
-// The whole rest of the file.
-std::string readRest(DosFileSystem& fs, DosFile& file);
-// The same for a file of a format that holds at most `limit` bytes: a longer one fails
-// with code 9, as a damaged file, before it is read.
+// The whole rest of a file of a format that holds at most `limit` bytes: a longer one
+// fails with code 9, as a damaged file, before it is read.
 std::string readRest(DosFileSystem& fs, DosFile& file, std::size_t limit);
 void writeBytes(DosFileSystem& fs, DosFile& file, std::string_view bytes);
 // Makes what was written to the file durable.

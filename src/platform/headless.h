@@ -7,20 +7,10 @@
 #include <vector>
 
 #include "platform/key_script.h"
+#include "platform/program_end.h"
 #include "platform/screen.h"
 
 namespace valomire {
-
-// Thrown by a front-end to end the program with an exit status.
-struct ProgramEnd {
-    int status;
-};
-
-namespace exit_status {
-inline constexpr int normal = 0;
-inline constexpr int scriptUsedUp = 3;
-inline constexpr int untilTimedOut = 4;
-} // namespace exit_status
 
 struct HeadlessFrontEnd {
     std::vector<ScriptItem> script;

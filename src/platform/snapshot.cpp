@@ -1,11 +1,11 @@
 #include "platform/snapshot.h"
 
 #include <algorithm>
-#include <vector>
 #include <cstdio>
 #include <fstream>
 #include <png.h>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/cp437.h"
 

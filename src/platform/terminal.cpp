@@ -16,7 +16,7 @@
 #include <chafa.h>
 
 #include "platform/cp437.h"
-#include "platform/headless.h"
+#include "platform/program_end.h"
 #include "platform/terminal_keys.h"
 
 namespace valomire {
@@ -249,18 +249,23 @@ std::optional<RawKey> keyOfCurses(int key) {
 // with a key, a key's sequence that the terminal's description lacks, or what is no key at
 // all (answers to queries, reports), which is passed over whole so that none of its bytes
 // is taken as typed.
-std::optional<RawKey> afterEscape() {
-    std::string after;
-    bool ended = false;
-    timeout(50);
-    while (!ended) {
+// Reads the bytes after an Esc to the end of their sequence, while they come within the
+// wait that timeout() set; true when the sequence ended.
+bool readEscapeSequence(std::string& after) {
+    for (;;) {
         wint_t ch;
         int got = get_wch(&ch);
-        if (got == ERR) break;
+        if (got == ERR) return false;
         if (got == KEY_CODE_YES) continue; // a key of its own inside the sequence: noise
         appendToEscape(after, static_cast<char>(ch < 128 ? ch : '?'));
-        ended = !escapeSequenceIncomplete(after);
+        if (!escapeSequenceIncomplete(after)) return true;
     }
+}
+
+std::optional<RawKey> afterEscape() {
+    std::string after;
+    timeout(50);
+    const bool ended = readEscapeSequence(after);
     nodelay(stdscr, TRUE);
     if (after.empty()) return plainKey(27);
     // Cut off before its end, only the one byte of Alt with a key means anything.
@@ -281,11 +286,7 @@ TerminalGraphics askedGraphics() {
         if (got == ERR) break;
         if (got != OK || ch != 27) continue; // a key typed meanwhile is not kept
         std::string after;
-        for (bool complete = false; !complete;) {
-            if (get_wch(&ch) == ERR) break;
-            appendToEscape(after, static_cast<char>(ch < 128 ? ch : '?'));
-            complete = !escapeSequenceIncomplete(after);
-        }
+        readEscapeSequence(after);
         ended = isDeviceAttributes(after);
         answers.push_back(after);
     }

@@ -41,7 +41,6 @@ std::string kittyRemoval(int id);
 // four colours of the palette.
 std::string sixelImage(const Graphics& graphics, int scaleX, int scaleY);
 
-
 struct SymbolCell {
     char32_t character;
     int foreground, background; // colour numbers 0-15

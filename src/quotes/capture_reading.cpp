@@ -72,14 +72,6 @@ bool captureSymbolIsValid(std::string_view symbol) {
            symbolNamesAFile(symbol);
 }
 
-namespace {
-
-PortfolioEntry& entryOf(Program& p) {
-    return p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
-}
-
-} // namespace
-
 bool takeStock(CaptureReading& reading, const std::string& symbol, const std::string& shownAfter) {
     Program& p = reading.p;
     clearScreen(p.platform.screen);
@@ -109,7 +101,7 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
     openStockFile(p, step::openStockFile);
     p.sortNeeded = false;
     prepareAppend(p);
-    reading.statsBefore = entryOf(p).stats;
+    reading.statsBefore = currentEntry(p).stats;
     reading.stockInProgress = true;
     return true;
 }
@@ -136,7 +128,7 @@ bool storeQuote(CaptureReading& reading, std::string_view dateText) {
     validateQuote(p);
     p.stepNumber = reading.readStep;
     if (p.entryStatus != 0) return false;
-    StockStats& stats = entryOf(p).stats;
+    StockStats& stats = currentEntry(p).stats;
     if (p.quoteCount == 0)
         stats.lastDate = p.currentQuote.date;
     else if (p.currentQuote.date <= stats.lastDate)
@@ -156,7 +148,7 @@ void finishStock(CaptureReading& reading) {
     if (p.quoteCount == 0) {
         markRemoved(p.portfolio, p.currentStock, reading.keepEmptyStockFile);
     } else {
-        entryOf(p).quoteCount = static_cast<float>(p.quoteCount);
+        currentEntry(p).quoteCount = static_cast<float>(p.quoteCount);
         // The sort moves quotes among those counted before: it may only sort what the
         // index counts, or an interruption would leave counted quotes behind the count.
         if (p.sortNeeded && savePortfolioIndex(p)) sortStockFile(p);

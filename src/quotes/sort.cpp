@@ -93,8 +93,7 @@ void sortStockFile(Program& p) {
     std::string sorted;
     for (int a = 1; a <= u; ++a) {
         const int record = table[static_cast<std::size_t>(a)].record;
-        sorted += std::string_view(records).substr(
-            static_cast<std::size_t>(record - 1) * recordSize, recordSize);
+        sorted += recordBytes(records, record);
         p.currentQuote = recordOf(records, record);
         updateStockStats(p);
     }

@@ -118,9 +118,8 @@ Destination guarded(Program& p, Stretch&& stretch) {
             return Destination::mainMenu;
         } catch (const std::exception& error) {
             p.failureCode = unforeseenCode(error);
-            closeAllFiles(p);
+            closeAllFiles(p); // the gathered appends with them
             p.gatherAppends = false;
-            p.gatheredQuotes.clear();
             textScreenReset(p);
             showGenerically(p);
             return Destination::mainMenu;

@@ -80,6 +80,10 @@ void rewritePortfolioIndex(Program& p) {
         }
         if (!again) break;
     }
+    reloadPortfolioIndex(p);
+}
+
+void reloadPortfolioIndex(Program& p) {
     // An index that cannot be opened again is a portfolio to enter anew or to create.
     if (!loadPortfolioIndex(p)) offerPortfolioCreation(p);
 }

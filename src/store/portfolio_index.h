@@ -15,5 +15,8 @@ void rewritePortfolioIndex(Program& p);
 // screen: how a task counts what it has stored as it goes. A failure repeats it as the
 // rewrite's does; false when the user gave up (then "Portfolio index not saved").
 bool savePortfolioIndex(Program& p);
+// The table read again from the index after it was written or given up; an index that
+// cannot be opened leads to "Reenter Disk/Directory" or "Create Portfolio".
+void reloadPortfolioIndex(Program& p);
 
 } // namespace valomire

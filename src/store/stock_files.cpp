@@ -1,12 +1,12 @@
 #include "store/stock_files.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shell/console.h"
 #include "shell/failures.h"
 #include "shell/number_text.h"
 #include "store/portfolio_index.h"
-#include "store/portfolio_selection.h"
 #include "store/status_messages.h"
 
 namespace valomire {
@@ -87,15 +87,16 @@ void openScratchFile(Program& p, int stepNumber) {
 
 namespace {
 
-// Writes records from a record on; a write the disk cut short is cut back to the records
-// before it, so that no part of a record stays behind.
+// Writes records from a record on; what a write the disk cut short added to the file is
+// cut off again, so that no part of a record stays behind and nothing that was there goes.
 void writeRecords(Program& p, int firstRecord, std::string_view records) {
     DosFileSystem& fs = p.platform.files;
     DosFile& stock = p.channels[channel::stock];
+    const long long keep = std::max(fileSize(stock), offsetOf(firstRecord));
     try {
         writeAt(fs, stock, offsetOf(firstRecord), records);
     } catch (const Failure&) {
-        if (fileSize(stock) > offsetOf(firstRecord)) truncateQuietly(stock, offsetOf(firstRecord));
+        if (fileSize(stock) > keep) truncateQuietly(stock, keep);
         throw;
     }
 }
@@ -131,8 +132,12 @@ std::string readRecords(Program& p, int count) {
     return records;
 }
 
+std::string_view recordBytes(std::string_view records, int record) {
+    return records.substr(static_cast<std::size_t>(offsetOf(record)), recordSize);
+}
+
 QuoteRecord recordOf(std::string_view records, int record) {
-    return decodeQuote(records.substr(static_cast<std::size_t>(offsetOf(record)), recordSize));
+    return decodeQuote(recordBytes(records, record));
 }
 
 void writeScratchRecords(Program& p, std::string_view records) {
@@ -189,7 +194,7 @@ void replaceStockFile(Program& p, int stepNumber) {
     discardFile(fs, scratchFileName(p));
     p.messageText = "Stock file not changed";
     showMessageAndWait(p);
-    if (!loadPortfolioIndex(p)) offerPortfolioCreation(p);
+    reloadPortfolioIndex(p);
     throw GoTo{areaMenu(stepNumber)};
 }
 

@@ -42,7 +42,8 @@ void readNextQuote(Program& p);
 // Records 1 to count of the stock file in one read (a stock file is at most 11 KB); past its
 // end they read as zeros, as single records do.
 std::string readRecords(Program& p, int count);
-// One record of what readRecords gave.
+// One record of what readRecords gave, as its bytes and as a quote.
+std::string_view recordBytes(std::string_view records, int record);
 QuoteRecord recordOf(std::string_view records, int record);
 // Records written to "MKTUPD" after those written so far, in one write.
 void writeScratchRecords(Program& p, std::string_view records);

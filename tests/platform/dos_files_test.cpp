@@ -34,7 +34,7 @@ void create(DosFileSystem& fs, const std::string& name, const std::string& conte
 
 std::string content(DosFileSystem& fs, const std::string& name) {
     DosFile file = openForReading(fs, name);
-    return readRest(fs, file);
+    return readRest(fs, file, 1 << 16);
 }
 
 TEST(DosFiles, NamesAreUpperCaseAndFoundWhateverTheirCase) {

@@ -114,9 +114,7 @@ TEST(TerminalInput, NoKeyActsWhileTheTerminalIsTooSmall) {
 // kitty: each new picture of the chart is laid over the one before, which only then goes.
 TEST(TerminalOutput, AKittyPictureReplacesTheOneBeforeWithoutAGap) {
     TempDir dir;
-    ASSERT_EQ(
-        std::system((std::string(VALOMIRE_DEMO) + " " + dir.path.string() + " >/dev/null").c_str()),
-        0);
+    ASSERT_TRUE(writeDemo(dir.path));
     TerminalRun run(dir.path, 25, "kitty");
     using namespace std::chrono_literals;
     ASSERT_TRUE(run.awaitText("Main Menu", 10s));
@@ -140,9 +138,7 @@ TEST(TerminalOutput, AKittyPictureReplacesTheOneBeforeWithoutAGap) {
 // charts as sixels, without a flag, and the answer is never typed.
 TEST(TerminalOutput, SixelsAreFoundByAskingTheTerminal) {
     TempDir dir;
-    ASSERT_EQ(
-        std::system((std::string(VALOMIRE_DEMO) + " " + dir.path.string() + " >/dev/null").c_str()),
-        0);
+    ASSERT_TRUE(writeDemo(dir.path));
     TerminalRun run(dir.path, 25, "auto");
     using namespace std::chrono_literals;
     ASSERT_TRUE(run.awaitText("\x1b[c", 10s)) << "no DA1 query";

@@ -100,7 +100,7 @@ TEST(Xterm, TheChartIsTheHeadlessPictureAtItsPlace) {
     if (!run("command -v Xvfb xterm xdotool xwd >/dev/null 2>&1"))
         GTEST_SKIP() << "Xvfb, xterm, xdotool or xwd is not installed";
     TempDir dir;
-    ASSERT_TRUE(run(std::string(VALOMIRE_DEMO) + " " + dir.path.string() + " >/dev/null"));
+    ASSERT_TRUE(writeDemo(dir.path));
     ProgramRun headless = runProgram(dir.path, "32IBM{Enter}y{snap chart}m99");
     std::vector<int> pixels;
     std::vector<Rgb8> palette;

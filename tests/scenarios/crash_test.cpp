@@ -305,19 +305,6 @@ TEST(Crash, AFullDiskLosesNothing) {
     }
 }
 
-// Starts the program headless in a directory; its process.
-pid_t startProgram(const std::filesystem::path& dir, const std::string& keys) {
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        std::string snaps = (dir / "snaps").string();
-        execl(VALOMIRE_BINARY, VALOMIRE_BINARY, "--display", "headless", "--snap-dir",
-              snaps.c_str(), "--keys", keys.c_str(), nullptr);
-        _exit(127);
-    }
-    return child;
-}
-
 TEST(Crash, AKillAtARandomMomentOfALargeCaptureReadLosesNothing) {
     // Forty stocks of five quotes, and a capture of two hundred more for each.
     std::vector<FixtureStock> stocks;

@@ -13,9 +13,7 @@ namespace {
 
 TEST(ChartScenario, TheChartIsAPalettedPicture) {
     TempDir dir;
-    ASSERT_EQ(
-        std::system((std::string(VALOMIRE_DEMO) + " " + dir.path.string() + " >/dev/null").c_str()),
-        0);
+    ASSERT_TRUE(writeDemo(dir.path));
     ProgramRun run = runProgram(dir.path, "3{snap menu}2GM{Enter}y{snap chart}m99");
     EXPECT_EQ(run.status, 0);
     auto menu = run.snapRows("menu");
@@ -41,9 +39,7 @@ namespace {
 
 TEST(DemoUtilities, ADeletedIndexRebuiltAndASplitUndone) {
     TempDir dir;
-    ASSERT_EQ(
-        std::system((std::string(VALOMIRE_DEMO) + " " + dir.path.string() + " >/dev/null").c_str()),
-        0);
+    ASSERT_TRUE(writeDemo(dir.path));
     std::string index = readFile(dir / "DEMO" / "PORTFILE");
     std::filesystem::remove(dir / "DEMO" / "PORTFILE");
     // No index: "2" makes an empty one, then Restore All finds the eight stock files.
@@ -77,9 +73,7 @@ namespace {
 // then seen through List Quotes and View Portfolio.
 TEST(DemoDownloads, ACaptureOfEachServiceReadIntoTheDemoPortfolio) {
     TempDir dir;
-    ASSERT_EQ(
-        std::system((std::string(VALOMIRE_DEMO) + " " + dir.path.string() + " >/dev/null").c_str()),
-        0);
+    ASSERT_TRUE(writeDemo(dir.path));
     const std::filesystem::path demo = dir / "DEMO";
     writeFile(demo / "DJ.TXT", "\x1c\r\nDOW JONES STOCK QUOTES\r\n\r\nSTOCK DEC COMMON\r\n"
                                "DATE      HIGH      LOW       CLOSE     VOLUME\r\n"

@@ -104,9 +104,7 @@ TEST(ReadOnlyPortfolio, OpensForViewingListingAndChartingAndRefusesWrites) {
 
 TEST(DemoPortfolio, OpensAndReadsBackAsWritten) {
     TempDir dir;
-    ASSERT_EQ(
-        std::system((std::string(VALOMIRE_DEMO) + " " + dir.path.string() + " >/dev/null").c_str()),
-        0);
+    ASSERT_TRUE(writeDemo(dir.path));
     std::string index = readFile(dir / "DEMO" / "PORTFILE");
     EXPECT_EQ(index.substr(0, 5), " 8 \r\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "DEMO" / "hwp.stk"));

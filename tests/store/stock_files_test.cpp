@@ -197,6 +197,21 @@ void rewriteStock(OneStock& s) {
     replaceFile(s.p.platform.files, scratchFileName(s.p), stockFileName(s.p));
 }
 
+TEST(StockFile, AFailedWriteTakesNothingThatWasThere) {
+    // A stock added again over a file of five quotes (its index was lost): the first quote
+    // cannot be written, and the five stay.
+    OneStock s;
+    const std::string before = stockBytes(quotesOn({880301, 880302, 880303, 880304, 880307}));
+    writeFile(s.dir / "IBM.STK", before);
+    openStockFile(s.p, 5500);
+    prepareAppend(s.p);
+    s.p.platform.files.faults = {{FileOp::write, 1, failure::diskFull}};
+    s.p.platform.files.calls.clear();
+    s.p.currentQuote = {880308, 1, 2, 1, 1};
+    EXPECT_THROW(writeNextQuote(s.p), Failure);
+    EXPECT_EQ(readFile(s.dir / "IBM.STK"), before);
+}
+
 TEST(StockRewrite, StatisticsDescribeTheNewContent) {
     OneStock s;
     writeFile(s.dir / "IBM.STK", quotes(3, 1));

@@ -150,12 +150,20 @@ std::vector<std::string> ProgramRun::snapRows(const std::string& name) const {
     return rows;
 }
 
-ProgramRun runProgram(const std::filesystem::path& directory, const std::string& keys,
-                      const std::vector<std::string>& options) {
-    ProgramRun run;
-    run.snaps = directory / "snaps";
-    std::vector<std::string> args = {VALOMIRE_BINARY, "--display",       "headless", "--keys", keys,
-                                     "--snap-dir",    run.snaps.string()};
+bool writeDemo(const std::filesystem::path& directory) {
+    std::string command = std::string(VALOMIRE_DEMO) + " '" + directory.string() + "' >/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+pid_t startProgram(const std::filesystem::path& directory, const std::string& keys,
+                   const std::vector<std::string>& options) {
+    std::vector<std::string> args = {VALOMIRE_BINARY,
+                                     "--display",
+                                     "headless",
+                                     "--keys",
+                                     keys,
+                                     "--snap-dir",
+                                     (directory / "snaps").string()};
     args.insert(args.end(), options.begin(), options.end());
     pid_t child = fork();
     if (child == 0) {
@@ -166,6 +174,14 @@ ProgramRun runProgram(const std::filesystem::path& directory, const std::string&
         execv(argv[0], argv.data());
         _exit(127);
     }
+    return child;
+}
+
+ProgramRun runProgram(const std::filesystem::path& directory, const std::string& keys,
+                      const std::vector<std::string>& options) {
+    ProgramRun run;
+    run.snaps = directory / "snaps";
+    pid_t child = startProgram(directory, keys, options);
     int status = 0;
     waitpid(child, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -3,6 +3,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "platform/platform.h"
@@ -70,6 +71,14 @@ struct ProgramRun {
     std::vector<std::string> snapRows(const std::string& name) const;
 };
 
+// The demo portfolio and the settings that open it, written into a directory as
+// valomire-demo writes them; false when it could not.
+bool writeDemo(const std::filesystem::path& directory);
+
+// Starts the real program headless in the directory with the script and extra options, its
+// snapshots going to the directory's "snaps"; the process, to be waited for.
+pid_t startProgram(const std::filesystem::path& directory, const std::string& keys,
+                   const std::vector<std::string>& options = {});
 // Runs the real program headless in the directory with the script and extra options.
 ProgramRun runProgram(const std::filesystem::path& directory, const std::string& keys,
                       const std::vector<std::string>& options = {});
