@@ -164,7 +164,10 @@ std::optional<std::uint8_t> GlyphReader::read(const Graphics& screen, int row, i
 
 std::optional<ReadCharacter> GlyphReader::readWithColours(const Graphics& screen, int row,
                                                           int column) const {
-    int left = (column - 1) * 8, top = (row - 1) * 8;
+    return readAt(screen, (column - 1) * 8, (row - 1) * 8);
+}
+
+std::optional<ReadCharacter> GlyphReader::readAt(const Graphics& screen, int left, int top) const {
     auto lookUp = [&](auto&& isSet) -> std::optional<std::uint8_t> {
         Glyph picture{};
         for (int y = 0; y < 8; ++y)

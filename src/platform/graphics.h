@@ -55,9 +55,6 @@ PixelBlock copyBlock(const Graphics& screen, int x1, int y1, int x2, int y2);
 // Lays a copied block back with its top left at (x, y); it must fit on the screen.
 void layBlock(Graphics& screen, int x, int y, const PixelBlock& block, LayMode mode);
 
-// What the 8x8 cell at (row, column) reads as: the code whose glyph it shows exactly (set
-// pixels against colour 0, or the pixels of one colour against the rest, as a character
-// on a coloured ground), or nothing; an empty cell reads as a blank.
 // A character read from the graphics screen, with the colour of its strokes and of the
 // ground it stands on.
 struct ReadCharacter {
@@ -65,10 +62,15 @@ struct ReadCharacter {
     int colour, ground; // pixel colours 0-3
 };
 
+// What the 8x8 cell at (row, column) reads as: the code whose glyph it shows exactly (set
+// pixels against colour 0, or the pixels of one colour against the rest, as a character
+// on a coloured ground), or nothing; an empty cell reads as a blank.
 struct GlyphReader {
     explicit GlyphReader(const Font& font);
     std::optional<std::uint8_t> read(const Graphics& screen, int row, int column) const;
     std::optional<ReadCharacter> readWithColours(const Graphics& screen, int row, int column) const;
+    // The same for the 8x8 square with its top left pixel at (left, top), on the grid or off.
+    std::optional<ReadCharacter> readAt(const Graphics& screen, int left, int top) const;
     std::vector<std::pair<std::uint64_t, std::uint8_t>> byPicture; // sorted for lookup
 };
 

@@ -3,7 +3,11 @@
 #include <chafa.h>
 #include <sixel.h>
 
+#include <algorithm>
+#include <bit>
+#include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <unistd.h>
 
 #include "platform/cp437.h"
@@ -68,6 +72,52 @@ int nearestShown(const Graphics& graphics, std::uint32_t rgb) {
 int writeToString(char* data, int size, void* priv) {
     static_cast<std::string*>(priv)->append(data, static_cast<std::size_t>(size));
     return 0;
+}
+
+// The lines of box drawing that a cell's lit pixels (bit y * 8 + x) show: one straight
+// line across the cell, or lines that meet, each running on to the cell's edge, with at
+// most three pixels besides them (a grid's dots beside an axis). The character, and the
+// pixels it stands for; nothing for any other picture.
+struct BoxLines {
+    char32_t character;
+    std::uint64_t pixels;
+};
+std::optional<BoxLines> boxLines(std::uint64_t lit) {
+    constexpr std::uint64_t rowBits = 0xFF, columnBits = 0x0101010101010101;
+    auto bits = [](std::uint64_t value) { return std::popcount(value); };
+    int h = 0, v = 0;
+    for (int i = 1; i < 8; ++i) {
+        if (bits(lit & rowBits << 8 * i) > bits(lit & rowBits << 8 * h)) h = i;
+        if (bits(lit & columnBits << i) > bits(lit & columnBits << v)) v = i;
+    }
+    const std::uint64_t across = rowBits << 8 * h, down = columnBits << v;
+    const std::uint64_t crossing = std::uint64_t{1} << (8 * h + v);
+    const std::uint64_t left = across & (crossing - 1), right = across & ~left & ~crossing;
+    const std::uint64_t up = down & (crossing - 1), below = down & ~up & ~crossing;
+    auto lit_ = [&](std::uint64_t segment) { return (lit & segment) == segment; };
+    // A line right across counts both ways from the crossing, wherever that is on it.
+    const bool l = lit_(across) || (left && lit_(left | crossing)),
+               r = lit_(across) || (right && lit_(right | crossing)),
+               u = lit_(down) || (up && lit_(up | crossing)),
+               d = lit_(down) || (below && lit_(below | crossing));
+    // By up, down, left and right, as bits 8, 4, 2 and 1.
+    static constexpr char32_t byArms[16] = {0,    U'╶', U'╴', U'─', U'╷', U'┌', U'┐', U'┬',
+                                            U'╵', U'└', U'┘', U'┴', U'│', U'├', U'┤', U'┼'};
+    const char32_t character = byArms[u * 8 + d * 4 + l * 2 + r];
+    const std::uint64_t lines = (l ? left | crossing : 0) | (r ? right | crossing : 0) |
+                                (u ? up | crossing : 0) | (d ? below | crossing : 0);
+    if (character == 0 || bits(lit & ~lines) > 3) return std::nullopt;
+    return BoxLines{character, lines};
+}
+
+// The braille pattern of a cell's lit pixels: each of its 2 x 4 dots stands for 4 x 2
+// pixels, and shows when any of them is lit.
+char32_t brailleCharacter(std::uint64_t lit) {
+    static constexpr int dot[4][2] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}};
+    unsigned dots = 0;
+    for (int i = 0; i < 64; ++i)
+        if (lit >> i & 1) dots |= 1u << dot[i / 16][i % 8 / 4];
+    return static_cast<char32_t>(0x2800 + dots);
 }
 
 } // namespace
@@ -163,28 +213,100 @@ std::string sixelImage(const Graphics& graphics, int scaleX, int scaleY) {
     return image;
 }
 
-std::vector<SymbolCell> symbolCells(const Graphics& graphics, const GlyphReader& reader) {
-    ChafaCanvas* canvas = canvasFor(CHAFA_PIXEL_MODE_SYMBOLS, 40, 25);
-    drawInto(canvas, graphics);
-    std::vector<SymbolCell> cells;
-    cells.reserve(40 * 25);
-    for (int row = 1; row <= 25; ++row)
-        for (int column = 1; column <= 40; ++column) {
-            if (auto read = reader.readWithColours(graphics, row, column);
+namespace {
+
+// The cells that read as characters, and the picture without them: a character on the
+// text grid, or a letter or digit moved off it along its row, as a date label is under
+// its bar, shown in the cell that holds most of it.
+std::vector<std::optional<SymbolCell>> readCharacters(const Graphics& graphics,
+                                                      const GlyphReader& reader, Graphics& rest) {
+    constexpr int columns = 40, rows = 25;
+    auto at = [](int row, int column) { return static_cast<std::size_t>(row * columns + column); };
+    auto shown = [&](const ReadCharacter& read) {
+        return SymbolCell{cp437ToUnicode(read.code), shownColour(graphics, read.colour),
+                          shownColour(graphics, read.ground)};
+    };
+    std::vector<std::optional<SymbolCell>> characters(columns * rows);
+    std::vector<bool> onGrid(columns * rows);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+            if (auto read = reader.readWithColours(graphics, row + 1, column + 1);
                 read && read->code != ' ') {
-                // The character in its own colours, a legend's over its ground.
-                cells.push_back({cp437ToUnicode(read->code), shownColour(graphics, read->colour),
-                                 shownColour(graphics, read->ground)});
+                characters[at(row, column)] = shown(*read);
+                onGrid[at(row, column)] = true;
+            }
+    rest = graphics;
+    for (int row = 0; row < rows; ++row)
+        for (int left = 1; left < Graphics::width - 8; ++left) {
+            const int cell = (left + 4) / 8;
+            if (left % 8 == 0 || onGrid[at(row, left / 8)] || onGrid[at(row, left / 8 + 1)] ||
+                characters[at(row, cell)])
+                continue;
+            auto read = reader.readAt(graphics, left, row * 8);
+            if (!read || read->ground != 0 || read->code > 127 || !std::isalnum(read->code))
+                continue;
+            characters[at(row, cell)] = shown(*read);
+            fillBox(rest, left, row * 8, left + 7, row * 8 + 7, 0);
+            left += 7;
+        }
+    return characters;
+}
+
+} // namespace
+
+std::vector<SymbolCell> symbolCells(const Graphics& graphics, const GlyphReader& reader) {
+    constexpr int columns = 40, rows = 25;
+    Graphics rest;
+    const auto characters = readCharacters(graphics, reader, rest);
+    ChafaCanvas* canvas = nullptr; // for the few cells that are mostly filled
+    std::vector<SymbolCell> cells;
+    cells.reserve(columns * rows);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            if (const auto& character =
+                    characters[static_cast<std::size_t>(row * columns + column)]) {
+                cells.push_back(*character);
                 continue;
             }
-            gint foreground = 0, background = 0;
-            chafa_canvas_get_colors_at(canvas, column - 1, row - 1, &foreground, &background);
-            gunichar symbol = chafa_canvas_get_char_at(canvas, column - 1, row - 1);
-            cells.push_back({static_cast<char32_t>(symbol),
-                             nearestShown(graphics, static_cast<std::uint32_t>(foreground)),
-                             nearestShown(graphics, static_cast<std::uint32_t>(background))});
+            std::uint8_t colours[64];
+            int counts[4] = {};
+            for (int i = 0; i < 64; ++i)
+                ++counts[colours[i] = static_cast<std::uint8_t>(
+                             pixelAt(rest, column * 8 + i % 8, row * 8 + i / 8))];
+            const int ground = static_cast<int>(std::max_element(counts, counts + 4) - counts);
+            std::uint64_t lit = 0;
+            for (int i = 0; i < 64; ++i)
+                if (colours[i] != ground) lit |= std::uint64_t{1} << i;
+            // The colour of most of the pixels that the symbol shows.
+            auto colourOf = [&](std::uint64_t pixels) {
+                int shownCounts[4] = {};
+                for (int i = 0; i < 64; ++i)
+                    if (pixels >> i & 1) ++shownCounts[colours[i]];
+                return shownColour(
+                    graphics,
+                    static_cast<int>(std::max_element(shownCounts, shownCounts + 4) - shownCounts));
+            };
+            const int background = shownColour(graphics, ground);
+            if (lit == 0) {
+                cells.push_back({U' ', background, background});
+            } else if (auto lines = boxLines(lit)) {
+                cells.push_back({lines->character, colourOf(lines->pixels), background});
+            } else if (std::popcount(lit) < 56) {
+                cells.push_back({brailleCharacter(lit), colourOf(lit), background});
+            } else {
+                if (!canvas) {
+                    canvas = canvasFor(CHAFA_PIXEL_MODE_SYMBOLS, columns, rows);
+                    drawInto(canvas, rest);
+                }
+                gint foreground = 0, back = 0;
+                chafa_canvas_get_colors_at(canvas, column, row, &foreground, &back);
+                cells.push_back(
+                    {static_cast<char32_t>(chafa_canvas_get_char_at(canvas, column, row)),
+                     nearestShown(graphics, static_cast<std::uint32_t>(foreground)),
+                     nearestShown(graphics, static_cast<std::uint32_t>(back))});
+            }
         }
-    chafa_canvas_unref(canvas);
+    if (canvas) chafa_canvas_unref(canvas);
     return cells;
 }
 

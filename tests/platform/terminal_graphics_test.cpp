@@ -128,5 +128,72 @@ TEST(TerminalGraphics, SymbolsKeepCharactersReadable) {
         << static_cast<int>(solid.character) << " " << solid.foreground << "/" << solid.background;
 }
 
+// Chart lines are a pixel thin: a symbol shows them where one can, as a line of box
+// drawing when it runs right across the cell, else as braille dots.
+TEST(TerminalGraphics, SymbolsShowThinLinesAndDots) {
+    const struct {
+        const char* picture[8]; // the cell's pixels, '#' lit in colour 1
+        char32_t symbol;
+    } cases[] = {
+        {{"........", "........", "........", "########", "........", "........", "........",
+          "........"},
+         U'─'},
+        {{"#.#.....", "#.......", "#.......", "#.......", "#.......", "#.......", "#.......",
+          "#.#....."},
+         U'│'}, // an axis, with two dots of the grid beside it
+        {{"...#....", "...#....", "...#....", "########", "...#....", "...#....", "...#....",
+          "...#...."},
+         U'┼'},
+        {{"........", "........", "........", "...#####", "...#....", "...#....", "...#....",
+          "...#...."},
+         U'┌'},
+        {{"#.......", "........", "........", "........", "........", "........", "........",
+          "........"},
+         U'⠁'}, // a dot of the grid: the top left one of braille's 2 x 4
+        {{"#.......", ".#......", "..#.....", "...#....", "....#...", ".....#..", "......#.",
+          ".......#"},
+         U'⢣'}, // a diagonal: dots 1, 2, 5, 8
+        {{"...#....", "...#....", "...#....", "...#....", "........", "........", "........",
+          "........"},
+         U'⠃'}, // a line that stops halfway: the dots of its two rows
+        {{"........", "........", "........", "........", "........", "........", "........",
+          "........"},
+         U' '},
+    };
+    Screen screen;
+    screen.font = testFont();
+    showGraphics(screen, 0, false);
+    GlyphReader reader(screen.font);
+    for (const auto& c : cases) {
+        clearGraphics(screen.graphics);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (c.picture[y][x] == '#') setPixel(screen.graphics, 72 + x, 32 + y, 1);
+        const SymbolCell cell = symbolCells(screen.graphics, reader)[4 * 40 + 9];
+        EXPECT_EQ(cell.character, c.symbol) << c.picture[0] << " " << c.picture[3];
+        if (c.symbol != U' ') {
+            EXPECT_EQ(cell.foreground, shownColour(screen.graphics, 1));
+        }
+    }
+}
+
+TEST(TerminalGraphics, SymbolsReadALabelOffTheTextGrid) {
+    // A date label as the chart lays it: written on the grid, then moved 5 pixels right,
+    // more than half a cell.
+    Screen screen;
+    screen.font = testFont();
+    showGraphics(screen, 0, false);
+    writeAt(screen, 23, 10, "Jly");
+    PixelBlock label = copyBlock(screen.graphics, 72, 176, 95, 183);
+    layBlock(screen.graphics, 72, 176, label, LayMode::xorWith);
+    layBlock(screen.graphics, 77, 176, label, LayMode::orWith);
+    GlyphReader reader(screen.font);
+    auto cells = symbolCells(screen.graphics, reader);
+    std::u32string row;
+    for (int column = 8; column < 14; ++column) row += cells[22 * 40 + column].character;
+    EXPECT_EQ(row, U"  Jly "); // nothing of it left over as dots
+    EXPECT_EQ(cells[22 * 40 + 10].foreground, shownColour(screen.graphics, 3));
+}
+
 } // namespace
 } // namespace valomire::testing
