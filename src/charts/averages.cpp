@@ -21,10 +21,6 @@ float& cellOf(Program& p, int row, int k) {
         .chartMatrix[static_cast<std::size_t>(row)][static_cast<std::size_t>(averageColumn[k - 1])];
 }
 
-void progress(Program& p, int left) {
-    writeAt(p, 25, 13, std::to_string(left) + " ");
-}
-
 // The line and, with a band, both band lines of average k in a colour.
 void drawLines(Program& p, int k, int colour) {
     ChartState& c = p.chart;
@@ -60,7 +56,7 @@ void computeSimpleOrWeighted(Program& p, int k, const MovingAverageSpec& average
     float sum = 0;
     int counted = 0, trailing = 0;
     for (int i = 1; i <= n; ++i) {
-        progress(p, n - i);
+        showProgress(p, n - i);
         if (close(i) == 0) {
             cellOf(p, i, k) = noValue;
             continue;
@@ -85,7 +81,7 @@ void computeExponential(Program& p, int k, const MovingAverageSpec& average) {
     float e = 0;
     int counted = 0;
     for (int i = 1; i <= n; ++i) {
-        progress(p, n - i);
+        showProgress(p, n - i);
         float c = p.chartMatrix[static_cast<std::size_t>(i)][column::close];
         if (c == 0) {
             cellOf(p, i, k) = noValue;
@@ -99,16 +95,6 @@ void computeExponential(Program& p, int k, const MovingAverageSpec& average) {
         e = e + (c - e) * alpha;
         cellOf(p, i, k) = e;
     }
-}
-
-// A digit field on row 25: its value, or nothing for an empty entry or Esc (which leaves
-// entryStatus 99).
-std::optional<int> askNumber(Program& p, std::string_view prompt) {
-    writeAt(p, 25, 1, blankLine);
-    p.entryStatus = 0;
-    std::string text = fieldEditor(p, 25, 1, prompt, 3, CharClass::DigitChars);
-    if (text.empty()) return std::nullopt;
-    return nearest(static_cast<float>(valueOf(text)));
 }
 
 } // namespace
@@ -133,7 +119,7 @@ void defineAverage(Program& p) {
     MovingAverageSpec& average = averageSpecOf(p, k);
     if (average.period != 0) removeAverage(p, k);
     for (;;) {
-        auto band = askNumber(p, "Band Percent, <Rtn> for No Band");
+        auto band = askChartNumber(p, "Band Percent, <Rtn> for No Band");
         if (p.entryStatus == 99) return;
         if (band && *band > 99) continue;
         average.bandPercent = band.value_or(0);
@@ -154,7 +140,7 @@ void defineAverage(Program& p) {
             chosen = false;
     }
     for (;;) {
-        auto period = askNumber(p, "Enter Moving Average Period <550");
+        auto period = askChartNumber(p, "Enter Moving Average Period <550");
         if (!period) return;
         if (*period == 0 || *period > 549) continue;
         average.period = *period;

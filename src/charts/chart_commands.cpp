@@ -2,6 +2,8 @@
 
 #include "charts/averages.h"
 #include "charts/chart_drawing.h"
+#include "charts/oscillator.h"
+#include "charts/volume.h"
 #include "platform/keys.h"
 #include "shell/console.h"
 #include "shell/failures.h"
@@ -85,15 +87,22 @@ void learnChart(Program& p) {
 }
 
 void analyzeMenu(Program& p) {
-    showChartPrompt(p, "Mov-avg Oscill Volume Rel-strength");
-    for (;;) {
-        int code = readKey(p).code;
-        if (code == 'M' || code == 13) {
-            defineAverage(p);
-            return;
+    for (bool prompt = true;;) {
+        if (prompt) showChartPrompt(p, "Mov-avg Oscill Volume Rel-strength");
+        prompt = false;
+        switch (readKey(p).code) {
+        case 'M':
+        case 13: defineAverage(p); return;
+        case 'O':
+            if (defineOscillator(p)) return;
+            prompt = true; // Esc or an average not shown: the menu again
+            break;
+        case 'V': defineVolumeDisplay(p); return;
+        case 'R': defineRelativeStrength(p); return;
+        case 'X':
+        case 27: return;
+        default: break;
         }
-        // The oscillator, the volume displays and the relative strength come with their dialogues.
-        if (code == 'O' || code == 'V' || code == 'R' || code == 'X' || code == 27) return;
     }
 }
 

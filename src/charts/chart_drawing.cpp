@@ -1,8 +1,10 @@
 #include "charts/chart_drawing.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "charts/averages.h"
+#include "charts/oscillator.h"
 #include "charts/volume.h"
 #include "platform/failure.h"
 #include "shell/console.h"
@@ -204,9 +206,16 @@ void drawPriceWindow(Program& p) {
 void drawChartOverlays(Program& p) {
     for (int k = 1; k <= 2; ++k)
         if (p.chart.averages[static_cast<std::size_t>(k - 1)].period != 0) drawAverage(p, k);
-    int mode = p.chart.lowerPanelMode;
-    if (mode == panel::volume || mode == panel::logVolume) drawVolume(p);
-    // The oscillator, relative strength and volume indicators come with their dialogues.
+    switch (int mode = p.chart.lowerPanelMode) {
+    case panel::volume:
+    case panel::logVolume: drawVolume(p); break;
+    case panel::oscillator: drawOscillator(p); break;
+    case panel::relativeStrength: drawRelativeStrength(p); break;
+    default:
+        if (mode >= panel::negativeVolume && mode <= panel::cumulativeVolume)
+            drawVolumeIndicator(p);
+        break;
+    }
 }
 
 void plotPricePoint(Program& p, int x, float price, int colour) {
@@ -222,6 +231,51 @@ void plotPricePoint(Program& p, int x, float price, int colour) {
     c.penY = y;
 }
 
+void panelLine(Program& p, int x, float fromY, float toY, int colour) {
+    auto row = [](float y) {
+        if (std::isnan(y)) throw Failure{6}; // an indicator beyond a single's range
+        return nearest(std::clamp(y, 135.0f, 164.0f));
+    };
+    line(p, x, row(fromY), x, row(toY), colour);
+}
+
+void drawReferenceLines(Program& p) {
+    const ChartState& c = p.chart;
+    const int units = nearest(std::floor(c.largestMagnitude));
+    const float factor = c.indicatorFactor;
+    if (units < 1) return;
+    // A row y holds the line of unit j where nearest(149 -/+ j * factor) is y: the units
+    // near its distance from the zero line are the only ones that can fall on it. The
+    // largest magnitude's line can round to y 134, above the panel: it is drawn at 135.
+    for (int y = 134; y <= 164; ++y) {
+        if (y == 149) continue;
+        const int side = y < 149 ? -1 : 1;
+        const float distance = static_cast<float>(std::abs(y - 149)) / factor;
+        const int near = static_cast<int>(std::min(distance, static_cast<float>(units)));
+        for (int j = std::max(1, near - 1); j <= std::min(units, near + 2); ++j)
+            if (nearest(149 + static_cast<float>(side * j) * factor) == y) {
+                line(p, 41, std::max(y, 135), 311, std::max(y, 135), 1);
+                break;
+            }
+    }
+}
+
+std::string chartSymbol(const Program& p) {
+    return p.portfolio.rows[static_cast<std::size_t>(p.currentStock)].symbol;
+}
+
+void showProgress(Program& p, int left) {
+    writeAt(p, 25, 13, std::to_string(left) + " ");
+}
+
+std::optional<int> askChartNumber(Program& p, std::string_view prompt) {
+    writeAt(p, 25, 1, blankLine);
+    p.entryStatus = 0;
+    std::string text = fieldEditor(p, 25, 1, prompt, 3, CharClass::DigitChars);
+    if (text.empty()) return std::nullopt;
+    return nearest(static_cast<float>(valueOf(text)));
+}
+
 void clearLowerPanel(Program& p) {
     fillBox(graphics(p), 41, 135, 311, 164, 0);
 }
@@ -234,7 +288,8 @@ void showChartPrompt(Program& p, std::string_view text) {
 
 void showPanelCaption(Program& p, std::string_view text) {
     p.messageText = text;
-    writeAt(p, 24, 1, blankLine);
+    // All 40 columns: a longer caption before (the volume's) must leave no digit behind.
+    writeAt(p, 24, 1, std::string(40, ' '));
     writeAt(p, 24, 1, text);
 }
 

@@ -44,7 +44,9 @@ struct VolumeScale {
 namespace panel {
 inline constexpr int volume = -1, logVolume = -7, oscillator = 0, relativeStrength = 1,
                      volumeAfterAverage = 99;
-}
+inline constexpr int cumulativeVolume = -2, priceVolume = -3, dailyVolume = -4, positiveVolume = -5,
+                     negativeVolume = -6;
+} // namespace panel
 
 struct ChartState {
     int quoteCount = 0; // rows loaded
@@ -62,6 +64,12 @@ struct ChartState {
     int lowerPanelMode = panel::volume;
     int oscillatorOperands[2] = {0, 0};
     int relativePeriod = 10;
+    // The lower panel's indicator: the largest magnitude of the oscillator or relative
+    // strength (-1 before one), the pixels per unit, and what the volume indicators add to
+    // every value so that the smallest sits on the base line.
+    float largestMagnitude = -1;
+    float indicatorFactor = 29;
+    float indicatorOffset = 0;
     PixelBlock panelSnapshot;
     // The pen of the connected-line plotter.
     bool penUp = true;

@@ -4,6 +4,7 @@
 #include "charts/averages.h"
 #include "charts/chart_commands.h"
 #include "charts/chart_drawing.h"
+#include "charts/chart_fixture.h"
 #include "charts/chart_menu.h"
 #include "platform/keys.h"
 #include "platform/snapshot.h"
@@ -11,26 +12,9 @@
 #include "shell/startup.h"
 #include "store/dates.h"
 #include "store/stock_files.h"
-#include "support/harness.h"
 
 namespace valomire::testing {
 namespace {
-
-// A portfolio of one stock IBM with these quotes, chosen as the chart stock.
-struct Chart : Store {
-    Chart(const std::string& keys, const std::vector<QuoteRecord>& quotes)
-        : Store(keys, {{"IBM", quotes}}) {
-        p.settings = defaultSettings();
-        applyAllSettings(p); // the legend swatches
-        p.currentStock = 1;
-        nameStock(p, "IBM");
-    }
-    const Graphics& g() const { return platform.screen.graphics; }
-    std::vector<std::string> rows() const {
-        GlyphReader reader(platform.screen.font);
-        return screenRows(platform.screen, reader);
-    }
-};
 
 TEST(ChartScales, StepsTopAndBottom) {
     const struct {
@@ -102,17 +86,6 @@ TEST(ChartScreen, AFiveCharacterLabelGoesToTheMessageRow) {
     EXPECT_EQ(rows.front().substr(0, 4), std::string(4, ' ')); // 10500 at y 0 is not in columns 1-4
 }
 
-std::vector<QuoteRecord> risingQuotes(int count, float from = 880104) {
-    std::vector<QuoteRecord> quotes;
-    auto dates = weekdaysFrom(from, count);
-    for (int i = 0; i < count; ++i) {
-        float close = 20 + static_cast<float>(i % 40) / 4;
-        quotes.push_back({dates[static_cast<std::size_t>(i)], 1000 + 10.0f * static_cast<float>(i),
-                          close + 1, close - 1, close});
-    }
-    return quotes;
-}
-
 TEST(ChartScreen, TheWindowOfBarsAndTheDateAxis) {
     Chart chart("{snap chart}m", risingQuotes(200));
     EXPECT_EQ(loadChart(chart.p), ChartExit::chartingMenu);
@@ -181,16 +154,6 @@ TEST(ChartScreen, ClosesOnlyAreALine) {
     for (int y = std::min(y10, y11); y <= std::max(y10, y11); ++y)
         between = between || pixelAt(chart.g(), 43, y) == 3;
     EXPECT_TRUE(between);
-}
-
-// Closes only, for the average computations.
-std::vector<QuoteRecord> closes(const std::vector<float>& values) {
-    std::vector<QuoteRecord> quotes;
-    auto dates = weekdaysFrom(880104, static_cast<int>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i)
-        quotes.push_back(
-            {dates[i], 100, values[i] + 1, values[i] > 0 ? values[i] - 1 : 0, values[i]});
-    return quotes;
 }
 
 TEST(MovingAverages, TheThreeKindsAsValues) {
