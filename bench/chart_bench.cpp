@@ -1,7 +1,8 @@
 // A chart: the load of 550 quotes, scales, screen, window, two averages and the volume
-// panel; the terminal's encoding of one frame in each mode; and a whole headless run that
-// draws one chart and writes its PNG, beside gnuplot drawing a 135-bar high-low-close
-// chart with a volume panel into a 320x200 PNG from the same quotes, and /bin/true.
+// panel, and each other display of the lower panel; the terminal's encoding of one frame in each
+// mode; and a whole headless run that draws one chart and writes its PNG, beside gnuplot drawing a
+// 135-bar high-low-close chart with a volume panel into a 320x200 PNG from the same quotes, and
+// /bin/true.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,6 +20,8 @@
 #include "charts/averages.h"
 #include "charts/chart_drawing.h"
 #include "charts/chart_menu.h"
+#include "charts/oscillator.h"
+#include "charts/volume.h"
 #include "platform/platform.h"
 #include "platform/terminal_graphics.h"
 #include "shell/settings.h"
@@ -53,9 +56,11 @@ Font loadedFont() {
     return loadPsfFont(defaultFontPath, problem).value_or(Font{});
 }
 
-void chartOf550Quotes(benchmark::State& state) {
-    for (auto _ : state) {
-        Platform platform;
+// The demo's IBM, 550 quotes, charted with two averages as a user sets them.
+struct ChartedDemo {
+    Platform platform;
+    Program p{platform};
+    ChartedDemo() {
         platform.screen.font = loadedFont();
         HeadlessFrontEnd headless;
         std::string problem;
@@ -65,7 +70,6 @@ void chartOf550Quotes(benchmark::State& state) {
         platform.clock.instant = true;
         mapDrive(platform.files, 'C', demo().root);
         changeDirectory(platform.files, "C:\\DEMO");
-        Program p(platform);
         p.settings = defaultSettings();
         applyAllSettings(p);
         p.portfolioPathPrefix = "C:";
@@ -77,10 +81,53 @@ void chartOf550Quotes(benchmark::State& state) {
         p.chart.averages[1] = {50, AverageKind::exponential, 0};
         computeAverage(p, 1);
         computeAverage(p, 2);
-        benchmark::DoNotOptimize(p.platform.screen.graphics.pixels.data());
+    }
+};
+
+void chartOf550Quotes(benchmark::State& state) {
+    for (auto _ : state) {
+        ChartedDemo chart;
+        benchmark::DoNotOptimize(chart.p.platform.screen.graphics.pixels.data());
     }
 }
 BENCHMARK(chartOf550Quotes)->Unit(benchmark::kMillisecond);
+
+// Each lower-panel display of that chart, by its mode: the load, the averages and the
+// display per chart; and the display's computation and drawing alone, with what one row
+// of the 550 costs.
+// The volume indicators -6 to -2, the oscillator 0 and the relative strength 1.
+const std::vector<std::int64_t> lowerPanelModes = {-6, -5, -4, -3, -2, 0, 1};
+
+void computeDisplay(Program& p, int mode) {
+    p.chart.lowerPanelMode = mode;
+    p.chart.oscillatorOperands[0] = column::close;
+    p.chart.oscillatorOperands[1] = column::firstAverage;
+    p.chart.relativePeriod = 10;
+    if (mode == panel::oscillator)
+        computeOscillator(p);
+    else if (mode == panel::relativeStrength)
+        computeRelativeStrength(p);
+    else
+        computeVolumeIndicator(p);
+}
+
+void chartWithLowerPanel(benchmark::State& state) {
+    for (auto _ : state) {
+        ChartedDemo chart;
+        computeDisplay(chart.p, static_cast<int>(state.range(0)));
+        benchmark::DoNotOptimize(chart.p.platform.screen.graphics.pixels.data());
+    }
+}
+BENCHMARK(chartWithLowerPanel)->ArgsProduct({lowerPanelModes})->Unit(benchmark::kMillisecond);
+
+void lowerPanelAlone(benchmark::State& state) {
+    ChartedDemo chart;
+    for (auto _ : state) computeDisplay(chart.p, static_cast<int>(state.range(0)));
+    state.counters["per_row"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * chart.p.chart.quoteCount,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(lowerPanelAlone)->ArgsProduct({lowerPanelModes})->Unit(benchmark::kMicrosecond);
 
 Graphics chartFrame() {
     Screen screen;
