@@ -21,7 +21,7 @@ constexpr const char* usage =
     "usage: valomire [--display terminal|headless] [--keys SCRIPT | --keys-file FILE]\n"
     "                [--snap-dir DIR] [--drive L=DIR]... [--start L:\\DIR] [--clock real|instant]\n"
     "                [--font PSF] [--graphics auto|kitty|sixel|symbols] [--com1 DEV] [--com2 DEV]\n"
-    "                [--phonebook FILE] [--print-dir DIR]\n"
+    "                [--phonebook FILE] [--print-dir DIR] [--print-command CMD]\n"
     "                [--fail OP:N=CODE]...\n";
 
 struct HostOptions {
@@ -34,6 +34,8 @@ struct HostOptions {
     std::string font = defaultFontPath;
     std::string graphics = "auto";
     std::vector<FaultPlan> faults;
+    std::optional<std::string> printDirectory;
+    std::optional<std::string> printCommand;
     std::map<std::string, std::string> later; // devices and folders of areas still to come
 };
 
@@ -119,8 +121,11 @@ HostOptions parseOptions(int argc, char** argv) {
                 !std::isalpha(static_cast<unsigned char>(value[0])))
                 refuse("--drive takes L=DIR, for example B=/home/me/stocks");
             options.drives.emplace_back(static_cast<char>(std::toupper(value[0])), value.substr(2));
-        } else if (option == "--com1" || option == "--com2" || option == "--phonebook" ||
-                   option == "--print-dir")
+        } else if (option == "--print-dir")
+            options.printDirectory = value;
+        else if (option == "--print-command")
+            options.printCommand = value;
+        else if (option == "--com1" || option == "--com2" || option == "--phonebook")
             options.later[option] = value;
         else
             refuse("unknown option " + option);
@@ -153,9 +158,25 @@ void setUpDisks(DosFileSystem& fs, const HostOptions& options) {
     } catch (const Failure&) {
         refuse("--start: " + start + " is not a directory of drive " + std::string(1, drive) + ":");
     }
+    if (options.printCommand && commandWords(*options.printCommand).empty())
+        refuse("--print-command needs a command, for example lp");
     // The plans count the program's own operations, not the setting up of its disks.
     fs.calls.clear();
     fs.faults = options.faults;
+}
+
+// Printed charts go to --print-dir, or else to the start directory.
+void setUpPrinting(Platform& platform, const HostOptions& options) {
+    DosFileSystem& fs = platform.files;
+    std::filesystem::path directory = options.printDirectory
+                                          ? std::filesystem::absolute(*options.printDirectory)
+                                          : hostPath(fs, std::string(1, fs.currentDrive) + ":" +
+                                                             fs.currentDirectory[fs.currentDrive]);
+    std::error_code error;
+    if (!std::filesystem::is_directory(directory, error))
+        refuse("--print-dir: " + directory.string() + " is not a directory");
+    platform.dump.directory = directory;
+    if (options.printCommand) platform.dump.command = commandWords(*options.printCommand);
 }
 
 } // namespace
@@ -173,6 +194,7 @@ int main(int argc, char** argv) {
     }
     platform.screen.font = *font;
     setUpDisks(platform.files, options);
+    setUpPrinting(platform, options);
 
     if (options.display == "headless") {
         HeadlessFrontEnd headless;
@@ -202,9 +224,13 @@ int main(int argc, char** argv) {
         platform.clock.instant = options.clock.value_or("real") == "instant";
     }
 
+    // What the terminal showed instead goes to standard error once it is given back.
+    platform.dump.holdProblems = std::holds_alternative<TerminalFrontEnd>(platform.frontEnd);
     auto giveBackTerminal = [&] {
         if (auto* terminal = std::get_if<TerminalFrontEnd>(&platform.frontEnd))
             stopTerminal(*terminal);
+        for (const std::string& problem : platform.dump.problems)
+            std::cerr << "valomire: " << problem << "\n";
     };
     try {
         int status = runValomire(platform);

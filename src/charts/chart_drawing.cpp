@@ -85,6 +85,8 @@ bool computeScales(Program& p) {
     if (p.chart.highestHigh < p.chart.lowestLow) return false; // no quote has a price
     scalePrices(p);
     scaleVolumes(p);
+    // A log scale (an autorun's) where the scale starts at 0 is linear, as S refuses it.
+    if (!p.chart.price.logPossible) p.chart.logScale = false;
     prepareChartScreen(p);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts/autorun.h"
 #include "charts/chart_commands.h"
 #include "charts/chart_drawing.h"
 #include "quotes/stock_picker.h"
@@ -68,17 +69,22 @@ void resetForInteractiveChart(ChartState& c) {
     c.oscillatorOperands[0] = c.oscillatorOperands[1] = 0;
 }
 
+} // namespace
+
 int firstRowOfWindow(const Program& p) {
     const ChartState& c = p.chart;
     int latest = std::max(1, c.quoteCount - 134);
+    // A recorded row beyond the quotes (from a file of another program, or a stock that
+    // has lost quotes since) is corrected as a move of the window would be.
     if (c.autorunMode)
-        return c.recordedStart == -1 ? latest
-                                     : std::clamp(c.recordedStart, 1, std::max(1, c.quoteCount));
+        return c.recordedStart == -1 ? latest : movedWindowFirst(c.recordedStart, 0, c.quoteCount);
     if (c.startDate == 0) return latest;
     for (int i = 1; i <= c.quoteCount; ++i)
         if (p.chartMatrix[static_cast<std::size_t>(i)][column::date] >= c.startDate) return i;
     return latest; // a start after every quote shows the latest quotes
 }
+
+namespace {
 
 void readQuotes(Program& p) {
     ChartState& c = p.chart;
@@ -161,8 +167,8 @@ Destination chartingMenu(Program& p) {
         switch (menuChoice(p)) {
         case 1: showPortfolio(p); break;
         case 2: chooseChart(p); break;
-        case 3: break; // Clear Autorun and Autorun come with the autorun
-        case 4: break;
+        case 3: clearAutorun(p); break;
+        case 4: runAutorun(p); break;
         case 9: return Destination::mainMenu;
         default: break;
         }

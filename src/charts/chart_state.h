@@ -24,6 +24,7 @@ struct MovingAverageSpec {
     int period = 0; // 0: not shown
     AverageKind kind = AverageKind::simple;
     int bandPercent = 0;
+    bool operator==(const MovingAverageSpec&) const = default;
 };
 
 struct PriceScale {

@@ -13,4 +13,8 @@ void applyPrinterChoice(Program& p) {
             setDumpOptions(p.platform.dump, printer.printerFamily, printer.colour);
 }
 
+void printChartScreen(Program& p) {
+    printScreen(p.platform.dump, p.platform.screen.graphics);
+}
+
 } // namespace valomire

@@ -1,5 +1,6 @@
 // Charts are printed by the print-screen service; the program only tells it which printer
-// family it drives and whether in colour, from the Current Printer setting.
+// family it drives and whether in colour, from the Current Printer setting, and when to
+// print.
 #pragma once
 #include "shell/program.h"
 
@@ -19,6 +20,9 @@ inline constexpr PrinterChoice printerChoices[] = {
     {4, 0, 1}, // Epson JX Color Printer
 };
 
+// The service's settings from the Current Printer setting, whenever the settings are applied.
 void applyPrinterChoice(Program& p);
+// Prints the chart screen as it stands, and returns when the service has; it says nothing.
+void printChartScreen(Program& p);
 
 } // namespace valomire

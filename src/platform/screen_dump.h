@@ -1,15 +1,40 @@
-// The print-screen service that prints the graphics screen on a dot-matrix printer. It
-// keeps two settings of its own, a printer family and a colour flag; the program sets them
-// whenever it applies its settings. Printing a chart comes with the autorun.
+// The print-screen service that prints the graphics screen. It keeps two settings of its
+// own, a printer family and a colour flag, which the program sets whenever it applies its
+// settings. On this system a printed page is a PNG picture in the print directory, in the
+// screen's colours or, in black and white, as a dot-matrix printer gives it: lit pixels
+// black on white. It may also be handed to a command (lp, for instance) on its standard
+// input.
 #pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
 
 namespace valomire {
 
 struct ScreenDump {
     int printerFamily = 0;
     int colour = 0;
+    std::filesystem::path directory = "."; // where printed pages go
+    std::vector<std::string> command;      // the program and its arguments; none when empty
+    // What went wrong with printing, a line each, for the user on standard error: nothing
+    // of it is shown on the screen, as the service never says anything there. While a
+    // terminal shows the program the lines are held, and written when it is given back.
+    bool holdProblems = false;
+    std::vector<std::string> problems;
 };
 
 void setDumpOptions(ScreenDump& dump, int printerFamily, int colour);
+
+// The page of a screen as the service prints it: a PNG with the printer family and the
+// colour flag in its text chunks.
+std::string printedPage(const ScreenDump& dump, const Graphics& graphics);
+// Prints the screen: the page as CHARTnnn.PNG under the next free number (001 upwards) in
+// the print directory, then to the command. Returns when both are done; a failure of
+// either is said on standard error (or held) and printing goes on.
+void printScreen(ScreenDump& dump, const Graphics& graphics);
+// A command line split at blanks into a program and its arguments; no shell reads it.
+std::vector<std::string> commandWords(const std::string& line);
 
 } // namespace valomire

@@ -83,6 +83,15 @@ void noFlush(png_structp) {}
 } // namespace
 
 std::string pngBytes(const Graphics& graphics, int scaleX, int scaleY) {
+    std::array<Rgb, 4> colours;
+    for (int i = 0; i < 4; ++i)
+        colours[static_cast<std::size_t>(i)] = cgaRgb(shownColour(graphics, i));
+    return pngBytes(graphics, colours, {}, scaleX, scaleY);
+}
+
+std::string pngBytes(const Graphics& graphics, const std::array<Rgb, 4>& colours,
+                     const std::vector<std::pair<std::string, std::string>>& texts, int scaleX,
+                     int scaleY) {
     scaleX = std::max(scaleX, 1), scaleY = std::max(scaleY, 1);
     const int width = Graphics::width * scaleX, height = Graphics::height * scaleY;
     std::string bytes;
@@ -101,11 +110,19 @@ std::string pngBytes(const Graphics& graphics, int scaleX, int scaleY) {
     png_set_compression_level(png, 1);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_color palette[4];
-    for (int i = 0; i < 4; ++i) {
-        Rgb rgb = cgaRgb(shownColour(graphics, i));
-        palette[i] = png_color{rgb.r, rgb.g, rgb.b};
-    }
+    for (std::size_t i = 0; i < 4; ++i)
+        palette[i] = png_color{colours[i].r, colours[i].g, colours[i].b};
     png_set_PLTE(png, info, palette, 4);
+    std::vector<png_text> chunks;
+    for (const auto& [keyword, text] : texts) {
+        png_text chunk{};
+        chunk.compression = PNG_TEXT_COMPRESSION_NONE;
+        chunk.key = const_cast<char*>(keyword.c_str());
+        chunk.text = const_cast<char*>(text.c_str());
+        chunk.text_length = text.size();
+        chunks.push_back(chunk);
+    }
+    if (!chunks.empty()) png_set_text(png, info, chunks.data(), static_cast<int>(chunks.size()));
     png_write_info(png, info);
     std::vector<png_byte> row(static_cast<std::size_t>((width + 3) / 4));
     for (int y = 0; y < height; ++y) {

@@ -2,8 +2,11 @@
 // attributes (two hex digits a cell, background x 16 + foreground) and, while the graphics
 // screen is shown, a PNG whose palette index is each pixel's colour 0-3.
 #pragma once
+#include <array>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/graphics.h"
 #include "platform/screen.h"
@@ -16,6 +19,11 @@ std::string screenText(const Screen& screen, const GlyphReader& reader);
 std::string screenAttributes(const Screen& screen, const GlyphReader& reader);
 // The graphics screen as a PNG, each pixel as scaleX by scaleY pixels.
 std::string pngBytes(const Graphics& graphics, int scaleX = 1, int scaleY = 1);
+// The same in colours of one's own for pixel colours 0 to 3, with text chunks (keyword,
+// text) in the picture.
+std::string pngBytes(const Graphics& graphics, const std::array<Rgb, 4>& colours,
+                     const std::vector<std::pair<std::string, std::string>>& texts, int scaleX = 1,
+                     int scaleY = 1);
 void writePng(const Graphics& graphics, const std::filesystem::path& path);
 // Writes DIR/NAME.txt, DIR/NAME.attr and, on the graphics screen, DIR/NAME.png.
 void writeSnapshot(const Screen& screen, const GlyphReader& reader,

@@ -1,5 +1,6 @@
 #include "quotes/quote_menu.h"
 
+#include "charts/autorun.h"
 #include "quotes/delete_quotes.h"
 #include "quotes/download_entry.h"
 #include "quotes/gap_scan.h"
@@ -49,10 +50,10 @@ Destination quoteMenu(Program& p) {
 }
 
 Destination afterAutomaticReading(Program& p) {
-    // The autorun that may follow a download is still to come: until then, with or without
-    // autorunAfterDownload, the download ends at this menu.
-    p.autorunAfterDownload = false;
-    return Destination::quoteMaintenance;
+    if (!p.autorunAfterDownload) return Destination::quoteMaintenance;
+    p.autorunAfterDownload = false; // asked again at the next download
+    runAutorun(p);
+    return Destination::charting;
 }
 
 } // namespace valomire

@@ -32,6 +32,12 @@ KeyPress readKey(Program& p) {
     return key;
 }
 
+bool discardTypedKeys(Program& p) {
+    while (auto key = pollKey(p.platform))
+        if (key->text == "\x1b") return true;
+    return false;
+}
+
 int menuChoice(Program& p) {
     for (;;) {
         KeyPress key = readKey(p);

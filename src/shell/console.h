@@ -21,6 +21,9 @@ bool inCharClass(CharClass charClass, int code);
 
 // Waits for a key; keeps it in p.lastKey.
 KeyPress readKey(Program& p);
+// Passes over the keys typed meanwhile, without waiting, until none is left or an Esc
+// comes; true for the Esc.
+bool discardTypedKeys(Program& p);
 // A menu digit 1 to 9; Esc gives 9; every other key is passed over.
 int menuChoice(Program& p);
 // The one-line entry: the prompt and ":" at (row, column), then the field of underscores.

@@ -14,11 +14,13 @@ namespace valomire::testing {
 // A portfolio of one stock IBM with these quotes, chosen as the chart stock.
 struct Chart : Store {
     Chart(const std::string& keys, const std::vector<QuoteRecord>& quotes)
-        : Store(keys, {{"IBM", quotes}}) {
+        : Chart(keys, std::vector<FixtureStock>{{"IBM", quotes}}) {}
+    // The same over a portfolio of these stocks, the first of them chosen.
+    Chart(const std::string& keys, const std::vector<FixtureStock>& stocks) : Store(keys, stocks) {
         p.settings = defaultSettings();
         applyAllSettings(p); // the legend swatches
         p.currentStock = 1;
-        nameStock(p, "IBM");
+        nameStock(p, stocks.front().symbol);
     }
     const Graphics& g() const { return platform.screen.graphics; }
     std::vector<std::string> rows() const {

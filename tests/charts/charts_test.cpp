@@ -262,7 +262,7 @@ TEST(ChartCommands, LearnRecordsTheChart) {
 }
 
 TEST(ChartLoad, AStockWithoutQuotesIsNotCharted) {
-    Chart chart("{snap none}x", {});
+    Chart chart("{snap none}x", std::vector<QuoteRecord>{});
     EXPECT_EQ(loadChart(chart.p), ChartExit::anotherChart);
     EXPECT_EQ(chart.snapRows("none")[24].substr(0, 17), "Insufficient data");
 }

@@ -2,7 +2,6 @@
 // placed and scaled as the text screen's box allows, and pixel for pixel the headless
 // snapshot of the same screen. Skipped where Xvfb, xterm, xdotool or xwd is missing.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,40 +16,6 @@
 
 namespace valomire::testing {
 namespace {
-
-struct Rgb8 {
-    int r, g, b;
-};
-
-// A paletted PNG as palette indices, and its palette.
-bool readPaletted(const std::filesystem::path& file, std::vector<int>& pixels,
-                  std::vector<Rgb8>& palette) {
-    FILE* in = std::fopen(file.c_str(), "rb");
-    if (!in) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(in);
-        return false;
-    }
-    png_init_io(png, in);
-    png_read_info(png, info);
-    png_set_packing(png);
-    png_colorp colours = nullptr;
-    int count = 0;
-    png_get_PLTE(png, info, &colours, &count);
-    for (int i = 0; i < count; ++i)
-        palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
-    std::vector<png_byte> bytes(320 * 200);
-    std::vector<png_bytep> rows;
-    for (int y = 0; y < 200; ++y) rows.push_back(bytes.data() + y * 320);
-    png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(in);
-    pixels.assign(bytes.begin(), bytes.end());
-    return true;
-}
 
 // An X window dump of 32 bits a pixel, as xwd writes it.
 struct Dump {

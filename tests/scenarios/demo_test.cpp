@@ -31,6 +31,30 @@ TEST(ChartScenario, TheChartIsAPalettedPicture) {
     png_image_free(&image);
 }
 
+// Two charts learned, the first marked for printing, then the autorun of choice 4: the
+// printed page is the chart's picture (the snapshot taken as its keys are discarded), and
+// the print command gets the same bytes; choice 3 then clears the list.
+TEST(ChartScenario, LearnedChartsRunPrintedAndAreCleared) {
+    TempDir dir;
+    ASSERT_TRUE(writeDemo(dir.path));
+    ProgramRun run =
+        runProgram(dir.path,
+                   "32IBM{Enter}yly{Esc}GM{Enter}ysln{Esc}{Esc}"
+                   "4{snap printed}{until Press any key}{snap waiting} {until Main Menu}3y99",
+                   {"--print-dir", dir.path.string(), "--print-command",
+                    "tee " + (dir / "handed.png").string()});
+    EXPECT_EQ(run.status, 0);
+    std::vector<int> printed, shown;
+    std::vector<Rgb8> printedPalette, shownPalette;
+    ASSERT_TRUE(readPaletted(dir / "CHART001.PNG", printed, printedPalette));
+    ASSERT_TRUE(readPaletted(run.snaps / "printed.png", shown, shownPalette));
+    EXPECT_EQ(printed, shown);
+    EXPECT_EQ(readFile(dir / "handed.png"), readFile(dir / "CHART001.PNG"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "CHART002.PNG")); // GM waited for a key
+    EXPECT_EQ(run.snapRows("waiting")[22].substr(0, 3), "LOG");
+    EXPECT_FALSE(std::filesystem::exists(dir / "DEMO" / "AURUN"));
+}
+
 } // namespace
 } // namespace valomire::testing
 

@@ -1,5 +1,8 @@
 #include "support/harness.h"
 
+#include <png.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -226,6 +229,57 @@ std::string defaultConfigFile(const std::string& diskDirectory) {
     std::string text;
     for (const auto& line : lines) text += line + "\r\n";
     return text;
+}
+
+namespace {
+
+// Reads a PNG file with libpng, handing the reader and its info to `use` after the info.
+template<class Use>
+bool withPng(const std::filesystem::path& file, Use&& use) {
+    FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(in);
+        return false;
+    }
+    png_init_io(png, in);
+    png_read_info(png, info);
+    use(png, info);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(in);
+    return true;
+}
+
+} // namespace
+
+bool readPaletted(const std::filesystem::path& file, std::vector<int>& pixels,
+                  std::vector<Rgb8>& palette) {
+    return withPng(file, [&](png_structp png, png_infop info) {
+        png_set_packing(png);
+        png_colorp colours = nullptr;
+        int count = 0;
+        png_get_PLTE(png, info, &colours, &count);
+        for (int i = 0; i < count; ++i)
+            palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+        std::vector<png_byte> bytes(320 * 200);
+        std::vector<png_bytep> rows;
+        for (int y = 0; y < 200; ++y) rows.push_back(bytes.data() + y * 320);
+        png_read_image(png, rows.data());
+        pixels.assign(bytes.begin(), bytes.end());
+    });
+}
+
+std::vector<std::pair<std::string, std::string>> pngTexts(const std::filesystem::path& file) {
+    std::vector<std::pair<std::string, std::string>> texts;
+    withPng(file, [&](png_structp png, png_infop info) {
+        png_textp chunks = nullptr;
+        int count = png_get_text(png, info, &chunks, nullptr);
+        for (int i = 0; i < count; ++i) texts.emplace_back(chunks[i].key, chunks[i].text);
+    });
+    return texts;
 }
 
 } // namespace valomire::testing

@@ -61,6 +61,16 @@ struct Store {
     void open();
 };
 
+struct Rgb8 {
+    int r, g, b;
+    bool operator==(const Rgb8&) const = default;
+};
+// A paletted 320 x 200 PNG (a snapshot, a printed page) as palette indices, and its palette.
+bool readPaletted(const std::filesystem::path& file, std::vector<int>& pixels,
+                  std::vector<Rgb8>& palette);
+// The text chunks of a PNG, keyword and text.
+std::vector<std::pair<std::string, std::string>> pngTexts(const std::filesystem::path& file);
+
 // One row of the text screen (1-25) as UTF-8.
 std::string screenRow(const Screen& screen, int row);
 

@@ -1,0 +1,262 @@
+// The autorun: the records of "AURUN" replayed, printed or waited on; Clear Autorun; the
+// printed pages of the screen-dump service and the printer settings behind them.
+#include <gtest/gtest.h>
+
+#include "charts/autorun.h"
+#include "charts/chart_fixture.h"
+#include "charts/chart_menu.h"
+#include "charts/printing.h"
+#include "quotes/quote_menu.h"
+#include "shell/failures.h"
+
+namespace valomire::testing {
+namespace {
+
+// Holds back every key: a program that reads one waits, and the test fails after the wait.
+constexpr const char* noKey = "{until ~~~}";
+
+// A chart fixture with an autorun list and a print directory of its own.
+struct Autorun : Chart {
+    Autorun(const std::string& keys, const std::vector<FixtureStock>& stocks,
+            const std::string& records)
+        : Chart(keys, stocks) {
+        writeFile(dir / "AURUN", records);
+        std::filesystem::create_directory(dir / "prints");
+        platform.dump.directory = dir / "prints";
+        std::get<HeadlessFrontEnd>(platform.frontEnd).untilLimit = std::chrono::seconds(2);
+    }
+    Autorun(const std::string& keys, const std::string& records)
+        : Autorun(keys, {{"IBM", risingQuotes(200)}}, records) {}
+    std::vector<std::filesystem::path> pages() const {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir / "prints"))
+            found.push_back(entry.path());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    // A row of a printed page, as its cells read.
+    std::string pageRow(const std::filesystem::path& page, int row) const {
+        std::vector<int> pixels;
+        std::vector<Rgb8> palette;
+        Screen screen;
+        screen.mode = ScreenMode::graphics;
+        if (readPaletted(page, pixels, palette))
+            for (std::size_t i = 0; i < pixels.size(); ++i)
+                screen.graphics.pixels[i] = static_cast<std::uint8_t>(pixels[i]);
+        GlyphReader reader(platform.screen.font);
+        return screenRows(screen, reader)[static_cast<std::size_t>(row - 1)];
+    }
+};
+
+// A record of IBM on its latest quotes with two averages, a lower panel and a print flag.
+std::string record(const std::string& averages, int mode = -1, int print = -1,
+                   const std::string& symbol = "IBM     ") {
+    return "\"" + symbol + "\",-1," + averages + ",0,0,10," + std::to_string(mode) + "," +
+           std::to_string(print) + ",0\r\n";
+}
+
+TEST(Autorun, RecordsOfOneStockReadItsFileOnceAndRecomputeOnlyAChangedAverage) {
+    Autorun run(noKey, record("20,1,0,10,2,0") + record("20,1,0,10,2,0") + record("30,1,0,10,2,0"));
+    const int opensBefore = run.platform.files.calls[FileOp::open];
+    runAutorun(run.p);
+    EXPECT_EQ(run.platform.files.calls[FileOp::open] - opensBefore, 2); // AURUN and IBM.STK
+    auto pages = run.pages();
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].filename(), "CHART001.PNG");
+    EXPECT_EQ(pages[2].filename(), "CHART003.PNG");
+    // Computed averages leave their countdown on the message row; redrawn ones nothing.
+    EXPECT_EQ(run.pageRow(pages[0], 25).substr(0, 11), "Calculating");
+    EXPECT_EQ(run.pageRow(pages[1], 25), std::string(40, ' '));
+    EXPECT_EQ(run.pageRow(pages[1], 20).substr(0, 3), "20S");
+    EXPECT_EQ(run.pageRow(pages[1], 21).substr(0, 3), "10E");
+    EXPECT_EQ(run.pageRow(pages[2], 25).substr(0, 11), "Calculating");
+    EXPECT_EQ(run.pageRow(pages[2], 20).substr(0, 3), "30S");
+    EXPECT_TRUE(run.p.chart.autorunMode); // until the next interactive chart
+}
+
+TEST(Autorun, AZeroFlagWaitsForAKeyAndEscThereEndsTheRun) {
+    Autorun run("{until Press any key}{snap first} {until Press any key}{snap second}{Esc}",
+                record("20,1,0,0,1,0", -1, 0) + record("30,1,0,0,1,0", -1, 0) +
+                    record("40,1,0,0,1,0", -1, 0));
+    runAutorun(run.p);
+    EXPECT_EQ(run.snapRows("first")[19].substr(0, 3), "20S");
+    EXPECT_EQ(run.snapRows("second")[19].substr(0, 3), "30S");
+    EXPECT_EQ(run.rows()[19].substr(0, 3), "30S"); // the third never shown
+    EXPECT_TRUE(run.pages().empty());
+}
+
+TEST(Autorun, AnEscTypedWhileAChartIsDrawnEndsTheRunUnprinted) {
+    Autorun run(std::string("{Esc}") + noKey, record("20,1,0,0,1,0") + record("30,1,0,0,1,0"));
+    runAutorun(run.p);
+    EXPECT_TRUE(run.pages().empty());
+    EXPECT_EQ(run.rows()[19].substr(0, 3), "20S");
+}
+
+TEST(Autorun, StocksGoneOrWithoutQuotesArePassedOverSilently) {
+    Autorun run(noKey, {{"IBM", risingQuotes(200)}, {"KO", {}}},
+                record("20,1,0,0,1,0", -1, -1, "GONE    ") +
+                    record("20,1,0,0,1,0", -1, -1, "KO      ") +
+                    record("20,1,0,0,1,0", -1, -1, "KO      ") + record("20,1,0,0,1,0"));
+    runAutorun(run.p);
+    auto pages = run.pages();
+    ASSERT_EQ(pages.size(), 1u); // KO twice is never a redraw of another stock's chart
+    EXPECT_EQ(run.pageRow(pages[0], 24).substr(0, 13), "IBM      Vol:");
+}
+
+TEST(Autorun, TheLatestQuotesAreThoseOfTheDayItRuns) {
+    // Learned on the latest of 200 quotes; 50 more arrive before the run.
+    auto quotes = risingQuotes(250);
+    Autorun run("l{Enter}m" + std::string(noKey), {{"IBM", {quotes.begin(), quotes.begin() + 200}}},
+                "");
+    loadChart(run.p);
+    writePortfolio(run.dir.path, {{"IBM", quotes}});
+    run.open();
+    runAutorun(run.p);
+    EXPECT_EQ(run.p.chart.windowFirst, 116);
+    EXPECT_EQ(run.p.chart.windowLast, 250);
+    EXPECT_EQ(run.pages().size(), 1u);
+}
+
+TEST(Autorun, RecordsOfAnotherProgramAreCorrectedAsTheCommandsWould) {
+    // A window start beyond the quotes, an average of 600 days and one of kind 7, an
+    // oscillator of column 99 and a panel mode of 9, the log scale.
+    Autorun run(noKey, "\"IBM\",9999,600,1,0,20,7,0,99,99,10,9,-1,-1\r\n"
+                       "\"IBM\",1,20,1,0,0,1,0,99,4,0,1,-1,0\r\n");
+    runAutorun(run.p);
+    ASSERT_EQ(run.pages().size(), 2u);
+    const ChartState& c = run.p.chart;
+    EXPECT_EQ(c.windowFirst, 1); // the second record's; the first was 66, as PgDn gives
+    EXPECT_EQ(c.averages[0].period, 20);
+    EXPECT_EQ(c.lowerPanelMode, panel::volume); // a relative period of 0: the volume
+    EXPECT_EQ(run.pageRow(run.pages()[0], 20), std::string(40, ' ')); // no average drawn
+    EXPECT_EQ(run.pageRow(run.pages()[0], 23).substr(0, 3), "LOG");
+}
+
+TEST(Autorun, AnEmptyListEndsAtOnceAndAMissingOneIsSaid) {
+    Autorun empty(noKey, "");
+    runAutorun(empty.p);
+    EXPECT_TRUE(empty.pages().empty());
+
+    Autorun missing("{until Autorun file not setup}{snap missing} ", "");
+    std::filesystem::remove(missing.dir / "AURUN");
+    try {
+        runAutorun(missing.p);
+        ADD_FAILURE() << "ran without a list";
+    } catch (const GoTo& goTo) {
+        EXPECT_EQ(goTo.to, Destination::charting);
+    }
+    EXPECT_NE(missing.snap("missing").find("==Autorun file not setup=="), std::string::npos);
+}
+
+TEST(Autorun, AfterAnAutomaticReadingWhenAskedFor) {
+    Autorun run(noKey, record("20,1,0,0,1,0"));
+    EXPECT_EQ(afterAutomaticReading(run.p), Destination::quoteMaintenance);
+    EXPECT_TRUE(run.pages().empty());
+    run.p.autorunAfterDownload = true;
+    EXPECT_EQ(afterAutomaticReading(run.p), Destination::charting);
+    EXPECT_EQ(run.pages().size(), 1u);
+    EXPECT_FALSE(run.p.autorunAfterDownload);
+}
+
+TEST(ClearAutorun, TheAnswerAndTheDisk) {
+    const std::string list = record("20,1,0,0,1,0");
+    {
+        Autorun kept("{snap asked}n", list);
+        clearAutorun(kept.p);
+        EXPECT_EQ(kept.snapRows("asked")[1].substr(14, 13), "Clear Autorun");
+        EXPECT_EQ(kept.snapRows("asked")[9].substr(0, 39),
+                  "Do you want Autorun file cleared (Y/N)?");
+        EXPECT_EQ(readFile(kept.dir / "AURUN"), list);
+    }
+    { // A write-protected disk: its message, a key, and the deletion tried again.
+        Autorun cleared("y{until write protected}{snap protected} ", list);
+        cleared.platform.files.faults = {FaultPlan{FileOp::remove, 1, 70}};
+        clearAutorun(cleared.p);
+        EXPECT_NE(cleared.snap("protected").find("==Disk is write protected=="), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(cleared.dir / "AURUN"));
+    }
+    { // A list that is not there: nothing said, the Charting menu.
+        Autorun none("y", list);
+        std::filesystem::remove(none.dir / "AURUN");
+        try {
+            clearAutorun(none.p);
+        } catch (const GoTo& goTo) {
+            EXPECT_EQ(goTo.to, Destination::charting);
+        }
+    }
+}
+
+TEST(Printing, APageIsTheScreenInColourOrInBlackAndWhite) {
+    Autorun run("m", "");
+    loadChart(run.p);
+    const Graphics& screen = run.g();
+    for (int colour : {1, 0}) {
+        std::filesystem::remove_all(run.dir / "prints");
+        std::filesystem::create_directory(run.dir / "prints");
+        setDumpOptions(run.platform.dump, 3, colour);
+        printChartScreen(run.p);
+        std::vector<int> pixels;
+        std::vector<Rgb8> palette;
+        ASSERT_TRUE(readPaletted(run.dir / "prints" / "CHART001.PNG", pixels, palette));
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            ASSERT_EQ(pixels[i], screen.pixels[i]) << "pixel " << i;
+        ASSERT_EQ(palette.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            Rgb shown = cgaRgb(shownColour(screen, i));
+            Rgb8 want = colour == 1 ? Rgb8{shown.r, shown.g, shown.b}
+                        : i == 0    ? Rgb8{255, 255, 255}
+                                    : Rgb8{0, 0, 0};
+            EXPECT_EQ(palette[static_cast<std::size_t>(i)], want) << colour << " " << i;
+        }
+        auto texts = pngTexts(run.dir / "prints" / "CHART001.PNG");
+        EXPECT_EQ(texts, (std::vector<std::pair<std::string, std::string>>{
+                             {"Printer family", "3"}, {"Colour flag", std::to_string(colour)}}));
+    }
+}
+
+TEST(Printing, PagesTakeTheNextNumberAndGoToTheCommand) {
+    Autorun run("m", "");
+    loadChart(run.p);
+    writeFile(run.dir / "prints" / "CHART007.PNG", "an older page");
+    ScreenDump& dump = run.platform.dump;
+    dump.holdProblems = true;
+    dump.command = {"tee", (run.dir / "handed.png").string()};
+    printChartScreen(run.p);
+    EXPECT_EQ(readFile(run.dir / "handed.png"), readFile(run.dir / "prints" / "CHART008.PNG"));
+    EXPECT_TRUE(dump.problems.empty());
+    // A command that fails, and one that is not there: a line each, and the pages printed.
+    dump.command = {"false"};
+    printChartScreen(run.p);
+    dump.command = {"no-such-print-command"};
+    printChartScreen(run.p);
+    ASSERT_EQ(dump.problems.size(), 2u);
+    EXPECT_EQ(dump.problems[0], "print command false failed (exit status 1)");
+    EXPECT_EQ(dump.problems[1], "print command no-such-print-command failed (exit status 127): "
+                                "cannot run: No such file or directory");
+    EXPECT_TRUE(std::filesystem::exists(run.dir / "prints" / "CHART010.PNG"));
+    // A print directory that is gone: a line, and the program goes on.
+    dump.command.clear();
+    dump.directory = run.dir / "gone";
+    printChartScreen(run.p);
+    ASSERT_EQ(dump.problems.size(), 3u);
+    EXPECT_EQ(dump.problems[2].rfind("cannot print to ", 0), 0u);
+}
+
+TEST(Printing, TheCurrentPrinterSetsTheService) {
+    const struct {
+        const char* printer;
+        int family, colour;
+    } cases[] = {{"1", 0, 0}, {"2", 3, 0}, {"3", 0, 0}, {"4", 0, 1}, {"5", 9, 9}};
+    for (const auto& c : cases) {
+        Chart chart("", risingQuotes(1));
+        setDumpOptions(chart.platform.dump, 9, 9); // the service's own, before
+        settingEntry(chart.p.settings, SettingGroup::printerAndDisk, setting::currentPrinter)
+            .value = c.printer;
+        applyPrinterChoice(chart.p);
+        EXPECT_EQ(chart.platform.dump.printerFamily, c.family) << c.printer;
+        EXPECT_EQ(chart.platform.dump.colour, c.colour) << c.printer;
+    }
+}
+
+} // namespace
+} // namespace valomire::testing
