@@ -148,6 +148,19 @@ TEST(Autorun, AnEmptyListEndsAtOnceAndAMissingOneIsSaid) {
     EXPECT_NE(missing.snap("missing").find("==Autorun file not setup=="), std::string::npos);
 }
 
+TEST(Autorun, ALineThatIsNoRecordIsAReadFailure) {
+    Autorun run("{until ==}{snap damaged} ", record("20,1,0,0,1,0") + "\"IBM\",-1,twenty\r\n");
+    try {
+        runAutorun(run.p);
+        ADD_FAILURE() << "a damaged list ran to its end";
+    } catch (const GoTo& goTo) {
+        EXPECT_EQ(goTo.to, Destination::charting);
+    }
+    EXPECT_EQ(run.pages().size(), 1u); // the record before it was printed
+    EXPECT_NE(run.snap("damaged").find("==Error  13 at line 8500=="), std::string::npos)
+        << run.snap("damaged");
+}
+
 TEST(Autorun, AfterAnAutomaticReadingWhenAskedFor) {
     Autorun run(noKey, record("20,1,0,0,1,0"));
     EXPECT_EQ(afterAutomaticReading(run.p), Destination::quoteMaintenance);
