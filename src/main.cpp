@@ -1,4 +1,5 @@
 // Host options, the platform built from them, and the program run on it.
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -19,8 +20,9 @@ namespace {
 
 constexpr const char* usage =
     "usage: valomire [--display terminal|headless] [--keys SCRIPT | --keys-file FILE]\n"
-    "                [--snap-dir DIR] [--drive L=DIR]... [--start L:\\DIR] [--clock real|instant]\n"
-    "                [--font PSF] [--graphics auto|kitty|sixel|symbols] [--com1 DEV] [--com2 DEV]\n"
+    "                [--snap-dir DIR] [--drive L=DIR]... [--start L:\\DIR]\n"
+    "                [--clock real|instant|FACTOR] [--font PSF]\n"
+    "                [--graphics auto|kitty|sixel|symbols] [--com1 DEV|modem] [--com2 DEV|modem]\n"
     "                [--phonebook FILE] [--print-dir DIR] [--print-command CMD]\n"
     "                [--fail OP:N=CODE]...\n";
 
@@ -36,7 +38,8 @@ struct HostOptions {
     std::vector<FaultPlan> faults;
     std::optional<std::string> printDirectory;
     std::optional<std::string> printCommand;
-    std::map<std::string, std::string> later; // devices and folders of areas still to come
+    std::array<std::string, 2> ports = {"modem", ""};
+    std::string phonebook = "phonebook.txt";
 };
 
 [[noreturn]] void refuse(const std::string& problem) {
@@ -88,6 +91,17 @@ std::string fileContent(const std::string& path) {
     return content.str();
 }
 
+// "0.1": a real clock whose ticks take a tenth of their time.
+std::optional<double> clockFactor(const std::string& text) {
+    try {
+        std::size_t used = 0;
+        double factor = std::stod(text, &used);
+        if (used == text.size() && factor > 0 && factor <= 100) return factor;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
 HostOptions parseOptions(int argc, char** argv) {
     HostOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -125,8 +139,10 @@ HostOptions parseOptions(int argc, char** argv) {
             options.printDirectory = value;
         else if (option == "--print-command")
             options.printCommand = value;
-        else if (option == "--com1" || option == "--com2" || option == "--phonebook")
-            options.later[option] = value;
+        else if (option == "--com1" || option == "--com2")
+            options.ports[option == "--com1" ? 0 : 1] = value;
+        else if (option == "--phonebook")
+            options.phonebook = value;
         else
             refuse("unknown option " + option);
     }
@@ -135,8 +151,9 @@ HostOptions parseOptions(int argc, char** argv) {
     if (options.graphics != "auto" && options.graphics != "kitty" && options.graphics != "sixel" &&
         options.graphics != "symbols")
         refuse("--graphics is auto, kitty, sixel or symbols");
-    if (options.clock && *options.clock != "real" && *options.clock != "instant")
-        refuse("--clock is real or instant");
+    if (options.clock && *options.clock != "real" && *options.clock != "instant" &&
+        !clockFactor(*options.clock))
+        refuse("--clock is real, instant or a factor such as 0.1");
     return options;
 }
 
@@ -179,6 +196,20 @@ void setUpPrinting(Platform& platform, const HostOptions& options) {
     if (options.printCommand) platform.dump.command = commandWords(*options.printCommand);
 }
 
+// COM1 and COM2: a device or the built-in modem, whose phonebook is found from where the
+// program starts.
+void setUpSerialPorts(SerialPort& serial, const HostOptions& options) {
+    serial.devices = options.ports;
+    serial.phonebook = std::filesystem::absolute(options.phonebook);
+}
+
+// The clock: real by default in the terminal, instant headless; or real at a factor.
+void setUpClock(Clock& clock, const HostOptions& options, const std::string& otherwise) {
+    const std::string& chosen = options.clock.value_or(otherwise);
+    clock.instant = chosen == "instant";
+    if (auto factor = clockFactor(chosen)) clock.factor = *factor;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -195,6 +226,7 @@ int main(int argc, char** argv) {
     platform.screen.font = *font;
     setUpDisks(platform.files, options);
     setUpPrinting(platform, options);
+    setUpSerialPorts(platform.serial, options);
 
     if (options.display == "headless") {
         HeadlessFrontEnd headless;
@@ -205,7 +237,7 @@ int main(int argc, char** argv) {
         std::error_code error;
         std::filesystem::create_directories(headless.snapDirectory, error);
         platform.frontEnd = std::move(headless);
-        platform.clock.instant = options.clock.value_or("instant") == "instant";
+        setUpClock(platform.clock, options, "instant");
     } else {
         if (options.keys) refuse("--keys goes with --display headless");
         TerminalFrontEnd terminal;
@@ -221,7 +253,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         platform.frontEnd = terminal;
-        platform.clock.instant = options.clock.value_or("real") == "instant";
+        setUpClock(platform.clock, options, "real");
     }
 
     // What the terminal showed instead goes to standard error once it is given back.

@@ -7,7 +7,7 @@ namespace valomire {
 long long ticksNow(const Clock& clock) {
     if (clock.instant) return clock.instantTicks;
     std::chrono::duration<double> since = std::chrono::steady_clock::now() - clock.started;
-    return static_cast<long long>(since.count() * ticksPerSecond);
+    return static_cast<long long>(since.count() * ticksPerSecond / clock.factor);
 }
 
 void pauseTicks(Clock& clock, long long ticks) {

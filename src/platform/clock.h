@@ -1,5 +1,6 @@
 // The PC's system clock: 18.2 ticks a second. Tests run an instant clock, whose pauses
-// only advance the count.
+// only advance the count, or a real one at a factor (0.1: a pause of 36 ticks, two
+// seconds, takes 0.2 s), so that a peer on a line has time to answer.
 #pragma once
 #include <chrono>
 
@@ -7,6 +8,7 @@ namespace valomire {
 
 struct Clock {
     bool instant = false;
+    double factor = 1; // a real clock's ticks take this many times their time
     long long instantTicks = 0;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };

@@ -19,6 +19,7 @@ struct HeadlessFrontEnd {
     std::optional<GlyphReader> reader;
     std::optional<std::chrono::steady_clock::time_point> waitingSince;
     std::chrono::milliseconds untilLimit{10000};
+    int bells = 0; // rung by the program
 };
 
 // The next key of the script, or nothing while an {until} holds it back. Snapshots and

@@ -1,5 +1,9 @@
 #include "platform/platform.h"
 
+#include <poll.h>
+
+#include <vector>
+
 namespace valomire {
 
 std::optional<RawKey> pollKey(Platform& platform) {
@@ -19,6 +23,16 @@ RawKey waitKey(Platform& platform) {
         if (auto key = pollKey(platform)) return *key;
         idleMoment(platform.clock);
     }
+}
+
+void waitForKeyOrPort(Platform& platform, int milliseconds) {
+    std::vector<pollfd> sources;
+    if (std::holds_alternative<TerminalFrontEnd>(platform.frontEnd))
+        sources.push_back({0, POLLIN, 0});
+    if (int port = serialWaitDescriptor(platform.serial); port >= 0)
+        sources.push_back({port, POLLIN, 0});
+    if (sources.empty() && platform.clock.instant) return;
+    poll(sources.data(), sources.size(), milliseconds);
 }
 
 } // namespace valomire

@@ -11,6 +11,7 @@
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "platform/screen_dump.h"
+#include "platform/serial_port.h"
 #include "platform/terminal.h"
 
 namespace valomire {
@@ -28,6 +29,7 @@ struct Platform {
     Clock clock;
     DosFileSystem files;
     ScreenDump dump;
+    SerialPort serial;
     OperatingSystem os;
 };
 
@@ -35,5 +37,8 @@ struct Platform {
 std::optional<RawKey> pollKey(Platform& platform);
 // Waits for a key, showing the screen while it waits.
 RawKey waitKey(Platform& platform);
+// Waits, at most the milliseconds given, until a key may be there or the serial port has
+// brought something; an idle terminal thus waits in the kernel, using no CPU.
+void waitForKeyOrPort(Platform& platform, int milliseconds);
 
 } // namespace valomire

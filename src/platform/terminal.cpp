@@ -377,6 +377,10 @@ std::optional<RawKey> pollTerminal(TerminalFrontEnd& terminal, const Screen& scr
         if (screen.mode == ScreenMode::graphics) terminal.shownGraphics = screen.graphics;
         terminal.needsRedraw = false;
     }
+    if (terminal.bellPending) {
+        beep();
+        terminal.bellPending = false;
+    }
     wint_t ch;
     int got = get_wch(&ch);
     if (got == ERR) return std::nullopt;

@@ -33,6 +33,7 @@ struct TerminalFrontEnd {
     bool tooSmall = false;   // the request to enlarge is shown: no key acts
     // The size the terminal had before it was asked to grow, to give it back at the end.
     std::optional<std::pair<int, int>> sizeBeforeGrowing; // rows, columns
+    bool bellPending = false; // the program rang the bell: rung at the next look
 };
 
 // A text broken into lines of at most `width` characters at its blanks (a word longer than

@@ -51,9 +51,15 @@ std::string fieldEditor(Program& p, int row, int column, std::string_view prompt
                         CharClass charClass, std::optional<KeyPress> firstKey) {
     Screen& screen = p.platform.screen;
     writeAt(p, row, column, std::string(prompt) + ":");
-    const int fieldColumn = column + static_cast<int>(prompt.size()) + 1;
-    const int lastColumn = screen.text.width;
     writeAtCursor(screen, std::string(static_cast<std::size_t>(std::max(maxLength, 0)), '_'));
+    return fieldKeys(p, row, column + static_cast<int>(prompt.size()) + 1, maxLength, charClass,
+                     '_', firstKey);
+}
+
+std::string fieldKeys(Program& p, int row, int fieldColumn, int maxLength, CharClass charClass,
+                      char blank, std::optional<KeyPress> firstKey) {
+    Screen& screen = p.platform.screen;
+    const int lastColumn = screen.text.width;
     auto cursorTo = [&](int count) {
         moveCursor(screen, row, std::min(fieldColumn + count, lastColumn));
     };
@@ -77,7 +83,7 @@ std::string fieldEditor(Program& p, int row, int column, std::string_view prompt
             --p.entryLength;
             p.entryText.pop_back();
             if (fieldColumn + p.entryLength <= lastColumn)
-                writeAt(p, row, fieldColumn + p.entryLength, "_");
+                writeAt(p, row, fieldColumn + p.entryLength, std::string(1, blank));
             cursorTo(p.entryLength);
             continue;
         }

@@ -32,6 +32,10 @@ int menuChoice(Program& p);
 // A first key already read elsewhere is taken as the field's first key.
 std::string fieldEditor(Program& p, int row, int column, std::string_view prompt, int maxLength,
                         CharClass charClass, std::optional<KeyPress> firstKey = std::nullopt);
+// The entry's key loop alone, its field starting at (row, column), with no prompt and no
+// underscores of its own: Backspace leaves `blank` where a character was.
+std::string fieldKeys(Program& p, int row, int column, int maxLength, CharClass charClass,
+                      char blank, std::optional<KeyPress> firstKey = std::nullopt);
 
 // "==" messageText "==" on row 25, a key, then the row cleared.
 void showMessageAndWait(Program& p);

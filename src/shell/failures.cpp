@@ -72,6 +72,7 @@ const std::vector<FailureRule>& failureRules() {
         {10, only(step::testCaptureExists), {53}, S::nothing, "", A::nothing, C::openCaptureForWriting},
         {10, only(step::testCaptureExists), {}, S::generically, "", A::nothing, C::capturePrompt},
         {11, only(step::openCaptureForWriting), {}, S::generically, "", A::nothing, C::capturePrompt},
+        {12, only(step::openSerialPort), {68}, S::withWait, "Serial port required.", A::nothing, C::mainMenu},
         {12, only(step::openSerialPort), {}, S::withWait, "Invalid communications parameters.", A::closeAllFilesFirst, C::modemParameters},
         {13, only(step::readModem), {}, S::nothing, "", A::nothing, C::sameStep},
         {14, only(step::dial), {}, S::nothing, "", A::nothing, C::sameStep},
@@ -168,6 +169,11 @@ void say(Program& p, const FailureRule& rule) {
         showMessageInline(p);
         break;
     case Say::overflow:
+        // The host is held off until the receive buffer has been emptied.
+        if (serialPortOpen(p.platform.serial)) {
+            writeSerial(p.platform.serial, p.platform.clock, "\x13");
+            p.terminal.xoffSent = true;
+        }
         p.messageText = "Overflow";
         showMessageInline(p);
         break;

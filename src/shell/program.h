@@ -56,10 +56,23 @@ inline constexpr int fileChannels = 4;
 namespace channel {
 inline constexpr int config = 1;
 inline constexpr int stock = 2;   // the stock file, by record number
-inline constexpr int text = 3;    // the index and the capture files
+inline constexpr int text = 3;    // the index and the capture files, the terminal's too
 inline constexpr int scratch = 4; // "MKTUPD", while a file is rewritten
 inline constexpr int autorun = 2; // the stock channel: a chart's stock file is closed once loaded
 } // namespace channel
+
+// The link and the terminal: whether the loop waits for a text (a logon script's wait)
+// and what for, the capture, the flow control and the last batch read from the port.
+struct TerminalState {
+    bool waiting = false;
+    std::string awaitedText;
+    bool manualLogon = false;
+    bool capturing = false;
+    std::string captureName;
+    bool xoffSent = false;
+    std::string batch;
+    int downloadCount = 0;
+};
 
 struct Program {
     explicit Program(Platform& platform) : platform(platform) {}
@@ -104,6 +117,7 @@ struct Program {
 
     ChartState chart;
     ChartMatrix chartMatrix{};
+    TerminalState terminal;
 
     int stepNumber = 0;
     int failureCode = 0;
@@ -111,6 +125,7 @@ struct Program {
     std::array<DosFile, fileChannels + 1> channels; // 1 to fileChannels
 };
 
+// Closes every file channel and the serial port; a capture ends with its file.
 void closeAllFiles(Program& p);
 
 } // namespace valomire

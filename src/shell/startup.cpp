@@ -2,6 +2,7 @@
 
 #include "charts/chart_menu.h"
 #include "charts/printing.h"
+#include "comms/terminal.h"
 #include "quotes/quote_menu.h"
 #include "shell/config_file.h"
 #include "shell/configuration_menu.h"
@@ -88,6 +89,7 @@ namespace {
 Destination run(Program& p, Destination where) {
     switch (where) {
     case Destination::mainMenu: return mainMenu(p);
+    case Destination::communications: return communicationsMenu(p);
     case Destination::quoteMaintenance: return quoteMenu(p);
     case Destination::charting: return chartingMenu(p);
     case Destination::configuration: return configurationMenu(p);

@@ -22,6 +22,12 @@ inline constexpr int configurationMenu = 1300;
 
 // Communications.
 inline constexpr int communicationsFirst = 2400;
+inline constexpr int communicationsMenu = 2400;
+inline constexpr int manualDownload = 2410;
+inline constexpr int terminalLoop = 2420;
+inline constexpr int discardInput = 2430;
+inline constexpr int writeCapture = 2440;
+inline constexpr int altCommand = 2450;
 inline constexpr int readSerialInTerminal = 2500;
 inline constexpr int testCaptureExists = 2600;
 inline constexpr int openCaptureForWriting = 2610;

@@ -1,0 +1,164 @@
+#include "platform/serial_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/failure.h"
+
+namespace valomire {
+
+namespace {
+
+[[noreturn]] void fail(int code) {
+    throw Failure{code};
+}
+
+speed_t speedCode(int speed) {
+    switch (speed) {
+    case 300: return B300;
+    case 1200: return B1200;
+    default: return B2400;
+    }
+}
+
+// Raw, the line's speed, even parity, 7 data bits, 1 stop bit; no flow control by the
+// driver (the program does XON/XOFF itself) and no waiting on the modem's lines.
+void setLine(int fd, int speed) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) fail(5); // no serial line
+    cfmakeraw(&t);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARODD | CRTSCTS);
+    t.c_cflag |= CS7 | PARENB | CLOCAL | CREAD;
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    cfsetispeed(&t, speedCode(speed));
+    cfsetospeed(&t, speedCode(speed));
+    if (tcsetattr(fd, TCSANOW, &t) != 0) fail(5);
+    // A device may take the call and keep settings of its own: read them back.
+    termios set{};
+    constexpr tcflag_t line = CSIZE | CSTOPB | PARENB | PARODD | CRTSCTS;
+    if (tcgetattr(fd, &set) != 0 || cfgetospeed(&set) != speedCode(speed) ||
+        (set.c_cflag & line) != (CS7 | PARENB) || (set.c_iflag & (IXON | IXOFF)) != 0)
+        fail(5);
+}
+
+void openDevice(SerialPort& port, const std::string& device, int speed) {
+    int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) fail(errno == ENOENT || errno == ENXIO || errno == ENODEV ? 68 : 5);
+    try {
+        if (!isatty(fd) || ioctl(fd, TIOCEXCL) != 0) fail(5); // held by us alone
+        setLine(fd, speed);
+    } catch (const Failure&) {
+        ::close(fd);
+        throw;
+    }
+    tcflush(fd, TCIFLUSH);
+    port.fd = fd;
+}
+
+void takeIn(SerialPort& port, std::string_view bytes) {
+    for (char c : bytes) port.received += static_cast<char>(c & 0x7F);
+}
+
+} // namespace
+
+SerialLine parseSerialLine(std::string_view description) {
+    // "COM1:1200,E,7,1,CS,DS"
+    if (description.size() < 6 || description.substr(0, 3) != "COM" || description[4] != ':')
+        fail(5);
+    SerialLine line;
+    line.port = description[3] - '0';
+    const auto comma = description.find(',', 5);
+    const std::string_view speed = description.substr(5, comma - 5);
+    if (line.port != 1 && line.port != 2) fail(5);
+    if (speed == "300")
+        line.speed = 300;
+    else if (speed == "1200")
+        line.speed = 1200;
+    else if (speed == "2400")
+        line.speed = 2400;
+    else
+        fail(5);
+    return line;
+}
+
+void openSerialPort(SerialPort& port, std::string_view description) {
+    closeSerialPort(port);
+    const SerialLine line = parseSerialLine(description);
+    const std::string& device = port.devices[static_cast<std::size_t>(line.port - 1)];
+    if (device.empty()) fail(68);
+    if (device == "modem")
+        port.modem = makeModem(port.phonebook, line.speed);
+    else
+        openDevice(port, device, line.speed);
+}
+
+void closeSerialPort(SerialPort& port) {
+    if (port.fd >= 0) ::close(port.fd);
+    port.fd = -1;
+    if (port.modem) hangUp(*port.modem); // the line dropped: the call ends
+    port.modem.reset();
+    port.received.clear();
+}
+
+bool serialPortOpen(const SerialPort& port) {
+    return port.fd >= 0 || port.modem.has_value();
+}
+
+void fillReceiveBuffer(SerialPort& port, const Clock& clock) {
+    const std::size_t room = SerialPort::bufferSize - port.received.size();
+    if (room == 0) return;
+    if (port.modem) return takeIn(port, modemRead(*port.modem, clock, room));
+    if (port.fd < 0) return;
+    char bytes[SerialPort::bufferSize];
+    ssize_t n = ::read(port.fd, bytes, room);
+    if (n > 0) takeIn(port, std::string_view(bytes, static_cast<std::size_t>(n)));
+}
+
+std::size_t waitingBytes(SerialPort& port, const Clock& clock) {
+    fillReceiveBuffer(port, clock);
+    return port.received.size();
+}
+
+std::size_t freeSpace(SerialPort& port, const Clock& clock) {
+    fillReceiveBuffer(port, clock);
+    return SerialPort::bufferSize - port.received.size();
+}
+
+std::string readWaiting(SerialPort& port, const Clock& clock) {
+    fillReceiveBuffer(port, clock);
+    return std::exchange(port.received, {});
+}
+
+void writeSerial(SerialPort& port, const Clock& clock, std::string_view bytes) {
+    if (port.modem) return modemWrite(*port.modem, clock, bytes);
+    if (port.fd < 0) fail(52); // no port open
+    int idle = 0;
+    while (!bytes.empty()) {
+        ssize_t n = ::write(port.fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            idle = 0;
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            fail(57);
+        } else {
+            if (++idle > 100) fail(24); // 10 seconds and the line took nothing
+            pollfd wait{port.fd, POLLOUT, 0};
+            poll(&wait, 1, 100);
+        }
+    }
+}
+
+int serialWaitDescriptor(const SerialPort& port) {
+    if (port.modem) return modemWaitDescriptor(*port.modem);
+    return port.fd;
+}
+
+} // namespace valomire
