@@ -4,12 +4,19 @@
 // prices only, DJIA no volumes, MSFT a 2-for-1 split on 870921; HWP's file is in lower
 // case, as files copied from an old disk often are.
 //
+// It also writes the built-in modem's phonebook, "phonebook.txt" in DIR (unless there is
+// one), whose number 555-0100 reaches the demo quote line: this program again, as
+//
 //   valomire-demo DIR     (DIR becomes the program's drive C:)
+//   valomire-demo --line  (a host on standard input and output: it echoes what is typed,
+//                          and QUOTES sends new quotes of KO in CompuServe's layout)
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
+#include <unistd.h>
 #include <vector>
 
 #include "shell/settings.h"
@@ -92,6 +99,74 @@ std::vector<QuoteRecord> quotesOf(const DemoStock& stock, Random& random) {
     return quotes;
 }
 
+// Five new days of KO after the demo's last, as CompuServe sends them: the symbol, the
+// name and the count, then the date, the volume, the high, the low's and the close's
+// distances below the high, and a number nobody reads.
+std::string newQuotesOfKo() {
+    Random random{19851989};
+    std::vector<QuoteRecord> ko;
+    for (const DemoStock& stock : stocks) {
+        auto quotes = quotesOf(stock, random);
+        if (std::string(stock.symbol) == "KO") ko = quotes;
+    }
+    std::ostringstream text;
+    text << "KO,COCA COLA CO,5\r\n";
+    Random more{1989};
+    double close = ko.back().close;
+    int day = toDayNumber(static_cast<TradingDate>(ko.back().date)).dayNumber;
+    for (int n = 0; n < 5;) {
+        TradingDate date = fromDayNumber(++day);
+        int weekday = toDayNumber(date).weekday;
+        if (weekday == 1 || weekday == 7) continue;
+        close = close * (1 + (more.next() - 0.49) * 0.02);
+        double high = eighths(close + 0.25 + more.next() / 2), low = eighths(close - 0.25);
+        text << date << "," << std::round(130000 * (0.4 + more.next()) / 100) * 100 << "," << high
+             << "," << high - low << "," << high - eighths(close) << ",0\r\n";
+        ++n;
+    }
+    return text.str();
+}
+
+void say(const std::string& text) {
+    for (std::size_t done = 0; done < text.size();) {
+        ssize_t n = write(1, text.data() + done, text.size() - done);
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// The demo quote line, on standard input and output until BYE or the line drops. QUOTES
+// asks for the capture to be started; the Enter after it brings the quotes alone, so that
+// the capture holds nothing else.
+int quoteLine() {
+    say("\r\nVALOMIRE DEMO QUOTE LINE\r\nQUOTES: new quotes of KO\r\nBYE: hang up"
+        "\r\n> ");
+    std::string line;
+    bool quotesAsked = false;
+    for (char c; read(0, &c, 1) == 1;) {
+        if (c == '\n') continue;
+        if (c != '\r') {
+            line += static_cast<char>(std::toupper(static_cast<unsigned char>(c) & 0x7F));
+            say(std::string(1, c)); // a host echoes what is typed
+            continue;
+        }
+        if (quotesAsked) {
+            say(newQuotesOfKo());
+            quotesAsked = false;
+        } else if (line == "BYE") {
+            say("\r\nGoodbye\r\n");
+            return 0;
+        } else if (line == "QUOTES") {
+            say("\r\nStart a capture, then press Enter\r\n");
+            quotesAsked = true;
+        } else {
+            say(line.empty() ? "\r\n> " : "\r\n?\r\n> ");
+        }
+        line.clear();
+    }
+    return 0;
+}
+
 void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
@@ -101,8 +176,9 @@ void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--line") return quoteLine();
     if (argc != 2) {
-        std::cerr << "usage: valomire-demo DIR\n";
+        std::cerr << "usage: valomire-demo DIR | valomire-demo --line\n";
         return 2;
     }
     std::filesystem::path drive = argv[1], portfolio = drive / "DEMO";
@@ -133,6 +209,12 @@ int main(int argc, char** argv) {
                                          std::filesystem::perms::owner_read |
                                              std::filesystem::perms::owner_write);
         }
+        if (!std::filesystem::exists(drive / "phonebook.txt"))
+            writeBytes(drive / "phonebook.txt",
+                       "# The built-in modem's phonebook: a number, then what it reaches:\n"
+                       "# host:port over TCP, or |program arguments (run without a shell).\n"
+                       "555-0100 |" +
+                           std::filesystem::read_symlink("/proc/self/exe").string() + " --line\n");
     } catch (const std::exception& error) {
         std::cerr << "valomire-demo: " << error.what() << "\n";
         return 1;

@@ -49,10 +49,12 @@ void newLine(Program& p) {
     }
 }
 
-// One character cell at the cursor; at the right edge the line wraps first.
+// One character cell at the cursor; after the last column the line wraps, as the PC's
+// teletype output does.
 void putCharacter(Program& p, char code) {
-    if (text(p).cursorColumn > text(p).width) newLine(p);
+    const bool lastColumn = text(p).cursorColumn >= text(p).width;
     writeAtCursor(p.platform.screen, std::string_view(&code, 1));
+    if (lastColumn) newLine(p);
 }
 
 void ringBell(Program& p) {

@@ -29,7 +29,7 @@ speed_t speedCode(int speed) {
 
 // Raw, the line's speed, even parity, 7 data bits, 1 stop bit; no flow control by the
 // driver (the program does XON/XOFF itself) and no waiting on the modem's lines.
-void setLine(int fd, int speed) {
+void setLine(int fd, int speed, bool pseudoTerminal) {
     termios t{};
     if (tcgetattr(fd, &t) != 0) fail(5); // no serial line
     cfmakeraw(&t);
@@ -40,12 +40,17 @@ void setLine(int fd, int speed) {
     t.c_cc[VTIME] = 0;
     cfsetispeed(&t, speedCode(speed));
     cfsetospeed(&t, speedCode(speed));
-    if (tcsetattr(fd, TCSANOW, &t) != 0) fail(5);
-    // A device may take the call and keep settings of its own: read them back.
+    // What counts is what the device holds afterwards: tcsetattr says EINVAL when none of
+    // the changes could be made, as with a pseudo-terminal already raw at this speed.
+    tcsetattr(fd, TCSANOW, &t);
+    // A device may take the call and keep settings of its own: read them back. A
+    // pseudo-terminal has no character size or parity (it says 8 bits, none).
     termios set{};
     constexpr tcflag_t line = CSIZE | CSTOPB | PARENB | PARODD | CRTSCTS;
     if (tcgetattr(fd, &set) != 0 || cfgetospeed(&set) != speedCode(speed) ||
-        (set.c_cflag & line) != (CS7 | PARENB) || (set.c_iflag & (IXON | IXOFF)) != 0)
+        (set.c_iflag & (IXON | IXOFF)) != 0 || (set.c_cflag & CRTSCTS) != 0 ||
+        (set.c_lflag & (ICANON | ECHO | ISIG)) != 0 ||
+        (!pseudoTerminal && (set.c_cflag & line) != (CS7 | PARENB)))
         fail(5);
 }
 
@@ -54,7 +59,10 @@ void openDevice(SerialPort& port, const std::string& device, int speed) {
     if (fd < 0) fail(errno == ENOENT || errno == ENXIO || errno == ENODEV ? 68 : 5);
     try {
         if (!isatty(fd) || ioctl(fd, TIOCEXCL) != 0) fail(5); // held by us alone
-        setLine(fd, speed);
+        std::error_code error;
+        const bool pseudoTerminal =
+            std::filesystem::canonical(device, error).string().rfind("/dev/pts/", 0) == 0;
+        setLine(fd, speed, pseudoTerminal);
     } catch (const Failure&) {
         ::close(fd);
         throw;

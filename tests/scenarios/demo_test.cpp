@@ -61,6 +61,27 @@ TEST(ChartScenario, LearnedChartsRunPrintedAndAreCleared) {
 namespace valomire::testing {
 namespace {
 
+// The demo's phonebook through the built-in modem: its quote line dialled, the quotes it
+// sends captured with Alt-R, the line left, and the capture read in with Download Entry.
+TEST(CommunicationsScenario, TheDemoQuoteLineCapturedAndRead) {
+    TempDir dir;
+    ASSERT_TRUE(writeDemo(dir.path));
+    const float lastBefore = stockQuotes(dir / "DEMO" / "KO.STK").back().date;
+    ProgramRun run = runProgram(
+        dir.path,
+        "12 {until Ready}ATDT 555-0100{Enter}{until hang up}QUOTES{Enter}{until press Enter}"
+        "{A-R}KO.CAP{Enter}{Enter}{until 890707}{A-R}BYE{Enter}{until NO CARRIER}{snap line}"
+        "{A-X}923KO.CAP{Enter}2y99",
+        {"--clock", "0.05"});
+    EXPECT_EQ(run.status, 0) << run.snap("timeout");
+    EXPECT_NE(run.snap("line").find("CONNECT 300"), std::string::npos);
+    auto quotes = stockQuotes(dir / "DEMO" / "KO.STK");
+    ASSERT_EQ(quotes.size(), 255u);
+    EXPECT_GT(quotes[250].date, lastBefore);
+    EXPECT_EQ(quotes.back().date, 890707);
+    EXPECT_FALSE(std::filesystem::exists(dir / "DEMO" / "KO.CAP")); // deleted after reading
+}
+
 TEST(DemoUtilities, ADeletedIndexRebuiltAndASplitUndone) {
     TempDir dir;
     ASSERT_TRUE(writeDemo(dir.path));

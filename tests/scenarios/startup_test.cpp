@@ -141,12 +141,13 @@ TEST(MainMenu, KeysThatAreNoChoicesAreIgnored) {
     EXPECT_EQ(run.snapRows("m"), mainMenuRows());
 }
 
-TEST(MainMenu, AreasStillToComeReturnToTheMainMenu) {
+TEST(MainMenu, CommunicationsAndBack) {
     TempDir dir;
     emptyPortfolio(dir.path);
-    ProgramRun run = runProgram(dir.path, "1{snap a}9");
+    ProgramRun run = runProgram(dir.path, "1{snap comms}{Esc}{snap back}9");
     EXPECT_EQ(run.status, 0);
-    for (const char* name : {"a"}) EXPECT_EQ(run.snapRows(name), mainMenuRows()) << name;
+    EXPECT_EQ(run.snapRows("comms")[3].substr(13, 14), "Communications");
+    EXPECT_EQ(run.snapRows("back"), mainMenuRows());
 }
 
 TEST(Headless, UsedUpScriptWritesTheFinalSnapshot) {

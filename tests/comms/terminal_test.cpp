@@ -1,0 +1,282 @@
+// The terminal over a pseudo-terminal as the serial line, with a peer on its other side
+// that answers bytes the program sends: the modem woken, received text shown, captured and
+// flow-controlled, the waits of the scripts, the Alt-key commands and the capture to file.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "comms/terminal.h"
+#include "shell/console.h"
+#include "shell/failures.h"
+#include "shell/settings.h"
+#include "support/harness.h"
+
+namespace valomire::testing {
+namespace {
+
+// The far end of the line: it hears what the program sends, and when it hears a trigger
+// byte it sends that trigger's answer, each trigger once, in order.
+class Peer {
+  public:
+    Peer(int master, std::vector<std::pair<char, std::string>> answers)
+        : master_(master), answers_(std::move(answers)), thread_([this] { run(); }) {}
+    ~Peer() {
+        stop_ = true;
+        thread_.join();
+    }
+    std::string heard() {
+        std::lock_guard lock(mutex_);
+        return heard_;
+    }
+
+  private:
+    void run() {
+        std::size_t next = 0;
+        while (!stop_) {
+            pollfd wait{master_, POLLIN, 0};
+            if (poll(&wait, 1, 10) != 1) continue;
+            char bytes[512];
+            ssize_t n = read(master_, bytes, sizeof bytes);
+            if (n <= 0) continue;
+            std::lock_guard lock(mutex_);
+            for (ssize_t i = 0; i < n; ++i) {
+                heard_ += bytes[i];
+                if (next < answers_.size() && bytes[i] == answers_[next].first)
+                    sendAll(answers_[next++].second);
+            }
+        }
+    }
+    void sendAll(std::string_view bytes) {
+        while (!bytes.empty()) {
+            ssize_t n = write(master_, bytes.data(), bytes.size());
+            if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+    int master_;
+    std::vector<std::pair<char, std::string>> answers_;
+    std::mutex mutex_;
+    std::string heard_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A program whose COM1 is the slave side of a pseudo-terminal.
+struct Line : Store {
+    int master = -1, slave = -1;
+    explicit Line(const std::string& keys, const std::vector<FixtureStock>& stocks = {})
+        : Store(keys, stocks) {
+        char name[128];
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("pty");
+        platform.serial.devices[0] = name;
+        p.settings = defaultSettings();
+        setModem(setting::baudRate, "1200");
+        std::get<HeadlessFrontEnd>(platform.frontEnd).untilLimit = std::chrono::seconds(3);
+    }
+    ~Line() {
+        closeSerialPort(platform.serial);
+        close(master);
+        close(slave);
+    }
+    void setModem(int entry, const std::string& value) {
+        settingEntry(p.settings, SettingGroup::modem, entry).value = value;
+    }
+    void openPort() { openSerialPort(platform.serial, serialLineSpec(p.settings)); }
+    // Runs the terminal until the script has no key left, or holds one back too long.
+    void runUntilTheScriptEnds() {
+        try {
+            runTerminal(p);
+        } catch (const ProgramEnd&) {
+        }
+    }
+    std::string row(int n) { return screenRow(platform.screen, n); }
+};
+
+TEST(SerialLink, TheModemIsWokenWithItsSetting) {
+    const struct {
+        std::string setting, sent;
+    } cases[] = {
+        {"", "\r"},                                             // a lone CR
+        {"ATZ}ATE0", "ATZ\rATE0\r"},                            // "}" is CR
+        {std::string("AT") + char(128 + 1) + "X", "AT\x01X\r"}, // code + 128: the control code
+    };
+    for (const auto& c : cases) {
+        Line line(" ");
+        line.setModem(setting::modemInitialize, c.setting);
+        Peer peer(line.master, {});
+        openModemLink(line.p);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(peer.heard(), c.sent);
+    }
+    EXPECT_EQ(settingPattern(std::string("OK") + char(128 + 13) + "}"), "OK\r}");
+}
+
+TEST(Terminal, ABatchShownAndCaptured) {
+    Line line("{A-R}CAP.TXT{Enter}1{until ABC}{snap shown}{A-R}{A-X}");
+    line.openPort();
+    Peer peer(line.master, {{'1', "AB\x7f"
+                                  "C\r\nX\bY\a\tT\r\n"}});
+    runTerminal(line.p);
+    EXPECT_EQ(readFile(line.dir / "CAP.TXT"), "ABC\r\nX\bY\a\tT\r\n"); // DEL only is left out
+    auto shown = line.snapRows("shown");
+    auto at = std::find_if(shown.begin(), shown.end(),
+                           [](const std::string& row) { return row.rfind("ABC ", 0) == 0; });
+    ASSERT_NE(at, shown.end());
+    EXPECT_EQ(at[1].substr(0, 10), "Y       T "); // X erased, a tab to column 9
+    EXPECT_EQ(std::get<HeadlessFrontEnd>(line.platform.frontEnd).bells, 1);
+    EXPECT_EQ(shown[24].substr(0, 36), "Receiving C:CAP.TXT (ALT-R to Stop) ");
+}
+
+TEST(Terminal, TypedKeysGoOutAsTheyAre) {
+    Line line("aB{Enter}{Esc}{C-A}{Bksp}{S-Tab}{Del}{until 850508}{A-X}");
+    line.openPort();
+    Peer peer(line.master, {});
+    runTerminal(line.p);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(peer.heard(), "aB\r\x1b\x01\b\x7f"); // Shift-Tab prints, and sends nothing
+}
+
+TEST(Terminal, AWaitTakesOnlyEscOrTheText) {
+    {
+        Line line("abc{Esc}");
+        line.openPort();
+        Peer peer(line.master, {});
+        terminalWait(line.p, "=");
+        EXPECT_EQ(line.p.entryStatus, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(peer.heard(), ""); // letters send nothing while waiting
+    }
+    {
+        Line line("{until ~~~}");
+        line.openPort();
+        ASSERT_EQ(write(line.master, "User=ID\r", 8), 8);
+        terminalWait(line.p, "=");
+        EXPECT_EQ(line.p.entryStatus, 0);
+        EXPECT_EQ(line.row(1).substr(0, 8), "User=ID "); // the batch around it shown
+    }
+}
+
+TEST(Terminal, XoffWhileTheBufferFillsAndOneXonWhenItIsEmpty) {
+    Line line("1{until END}{until ~~~}");
+    std::get<HeadlessFrontEnd>(line.platform.frontEnd).untilLimit = std::chrono::milliseconds(300);
+    line.openPort();
+    Peer peer(line.master, {{'1', std::string(12000, 'x') + "END"}});
+    line.runUntilTheScriptEnds();
+    std::string heard = peer.heard();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), '1');
+    const auto xon = heard.find('\x11');
+    ASSERT_NE(xon, std::string::npos);
+    EXPECT_EQ(xon, heard.size() - 1); // one XON, the last byte
+    EXPECT_NE(heard.find('\x13'), std::string::npos);
+    EXPECT_EQ(heard.substr(1, xon - 1), std::string(xon - 1, '\x13')); // only XOFFs before it
+}
+
+TEST(Capture, CancelledAppendedOverwrittenAndTwoInARow) {
+    {
+        Line line("{A-R}{Esc}{until Cancelled}{snap cancelled}{A-X}");
+        line.openPort();
+        runTerminal(line.p);
+        EXPECT_FALSE(line.p.terminal.capturing);
+        EXPECT_NE(line.snap("cancelled").find("===Cancelled==="), std::string::npos);
+    }
+    const struct {
+        const char* answer;
+        const char* file;
+    } answers[] = {{"xa", "OLD\r\nnew\r"}, {"{Enter}", "OLD\r\nnew\r"}, {"qo", "new\r"}};
+    for (const auto& c : answers) {
+        Line line(std::string("{A-R}CAP{Enter}{until Overwrite}") + c.answer + "1{until new}{A-X}");
+        writeFile(line.dir / "CAP", "OLD\r\n");
+        line.openPort();
+        Peer peer(line.master, {{'1', "new\r"}});
+        runTerminal(line.p);
+        EXPECT_EQ(readFile(line.dir / "CAP"), c.file) << c.answer;
+    }
+    // Two captures into one name, the second appending: both texts in order.
+    Line line("{A-R}CAP{Enter}1{until one}{A-R}{until stopped}{A-R}CAP{Enter}a2{until two}{snap "
+              "two}{A-X}");
+    line.openPort();
+    Peer peer(line.master, {{'1', "one\r"}, {'2', "two\r"}});
+    runTerminal(line.p);
+    EXPECT_EQ(readFile(line.dir / "CAP"), "one\rtwo\r");
+    EXPECT_NE(line.snap("two").find("===Receipt of C:CAP stopped"), std::string::npos);
+}
+
+TEST(AltCommands, BoxesAndRefusalsWhileCapturing) {
+    std::vector<FixtureStock> five;
+    for (const char* symbol : {"IBM", "GM", "KO", "MSFT", "ORCL"}) five.push_back({symbol, {}});
+    Line line("{A-V}{snap portfolio}{A-C}1{until three}{A-H}{snap help}{A-R}CAP{Enter}{A-V}{A-L}"
+              "{until aborted}{snap refused}{A-X}",
+              five);
+    line.openPort();
+    // The cursor on row 5 when Alt-H comes: three lines of text from the peer after Alt-C.
+    Peer peer(line.master, {{'1', "one\rtwo\rthree\r"}});
+    runTerminal(line.p);
+    auto box = line.snapRows("portfolio");
+    EXPECT_EQ(box[0], "╒════════════════════════════════════╕  ");
+    EXPECT_EQ(box[1], "│         Portfolio  Display         │  ");
+    EXPECT_EQ(box[3], "│GM       IBM      KO       MSFT     │  ");
+    EXPECT_EQ(box[4], "│ORCL                                │  ");
+    EXPECT_EQ(box[5], "├────────────────────────────────────┤  ");
+    EXPECT_EQ(box[6], "│   Press Alt-L for new portfolio    │  ");
+    EXPECT_EQ(box[7], "╘════════════════════════════════════╛  ");
+    auto help = line.snapRows("help");
+    EXPECT_EQ(help[1], "│      Valomire   Command Summary      │");
+    EXPECT_EQ(help[8], "│  Alt-X =  eXit to MENU               │");
+    EXPECT_EQ(help[9], "╘══════════════════════════════════════╛");
+    auto refused = line.snap("refused");
+    // Alt-H from row 5 left the cursor on row 12: Alt-R's empty line, then its title.
+    EXPECT_EQ(line.snapRows("refused")[12].substr(0, 20), "===Receive a file===");
+    auto first = refused.find("Receiving file, request aborted");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(refused.find("Receiving file, request aborted", first + 1), std::string::npos);
+    EXPECT_TRUE(line.p.terminal.capturing);
+}
+
+TEST(CommunicationsMenu, ManualDownloadAndBackWithTheCaptureClosed) {
+    Line line("3{snap menu}2 {until Ready}{snap ready}{A-R}CAP{Enter}1{until one}{A-X}"
+              "2 {until Ready}{snap again}{A-X}9");
+    Peer peer(line.master, {{'1', "one\r"}});
+    EXPECT_EQ(communicationsMenu(line.p), Destination::mainMenu);
+    auto menu = line.snapRows("menu");
+    EXPECT_EQ(menu[3].substr(13, 14), "Communications");
+    EXPECT_EQ(menu[6].substr(9, 20), "1 Automatic Download");
+    EXPECT_EQ(menu[8].substr(9, 17), "2 Manual Download");
+    EXPECT_EQ(menu[10].substr(9, 11), "9 Main Menu");
+    auto ready = line.snapRows("ready");
+    EXPECT_EQ(ready[1].substr(0, 24), " Press: <Alt>-H for HELP");
+    EXPECT_EQ(ready[3].substr(0, 12), "===Ready ...");
+    EXPECT_EQ(readFile(line.dir / "CAP"), "one\r");
+    EXPECT_FALSE(line.p.channels[channel::text].isOpen());
+    EXPECT_EQ(line.snapRows("again")[24], std::string(40, ' ')); // no capture any more
+}
+
+TEST(CommunicationsMenu, APortThatIsNotThereOrNoSerialLine) {
+    const struct {
+        const char* device;
+        const char* message;
+        Destination then;
+    } cases[] = {
+        {"/nonexistent/ttyS9", "==Serial port required.==", Destination::mainMenu},
+        {"", "==Serial port required.==", Destination::mainMenu}, // COM1 given no device
+        {"/dev/null", "==Invalid communications parameters.==", Destination::modemParameters},
+    };
+    for (const auto& c : cases) {
+        Line line("2 {until ==}{snap said} ");
+        line.platform.serial.devices[0] = c.device;
+        try {
+            communicationsMenu(line.p);
+            ADD_FAILURE() << c.device;
+        } catch (const GoTo& goTo) {
+            EXPECT_EQ(goTo.to, c.then) << c.device;
+        }
+        EXPECT_NE(line.snap("said").find(c.message), std::string::npos) << c.device;
+    }
+}
+
+} // namespace
+} // namespace valomire::testing
