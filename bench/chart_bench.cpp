@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench_demo.h"
 #include "charts/averages.h"
 #include "charts/chart_drawing.h"
 #include "charts/chart_menu.h"
@@ -34,22 +35,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Demo {
-    fs::path root;
-    Demo() {
-        std::string pattern = (fs::temp_directory_path() / "valomire-chart-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        root = pattern;
-        std::string command = std::string(VALOMIRE_DEMO) + " " + root.string() + " >/dev/null";
-        if (std::system(command.c_str()) != 0) std::abort();
-    }
-    ~Demo() { fs::remove_all(root); }
-};
-
-const Demo& demo() {
-    static Demo d;
-    return d;
-}
 
 Font loadedFont() {
     std::string problem;

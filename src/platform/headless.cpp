@@ -42,7 +42,6 @@ std::optional<RawKey> pollHeadless(HeadlessFrontEnd& headless, const Screen& scr
                     std::cerr << "valomire: the text awaited by {until} did not appear\n";
                     throw ProgramEnd{exit_status::untilTimedOut};
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 return std::nullopt;
             }
             headless.waitingSince.reset();

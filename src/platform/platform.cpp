@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace valomire {
@@ -21,7 +22,7 @@ std::optional<RawKey> pollKey(Platform& platform) {
 RawKey waitKey(Platform& platform) {
     for (;;) {
         if (auto key = pollKey(platform)) return *key;
-        idleMoment(platform.clock);
+        waitForKeyOrPort(platform, 5);
     }
 }
 
@@ -31,7 +32,8 @@ void waitForKeyOrPort(Platform& platform, int milliseconds) {
         sources.push_back({0, POLLIN, 0});
     if (int port = serialWaitDescriptor(platform.serial); port >= 0)
         sources.push_back({port, POLLIN, 0});
-    if (sources.empty() && platform.clock.instant) return;
+    // A script held back by {until} has nothing to wait on: a moment, not a spin.
+    if (sources.empty()) milliseconds = std::min(milliseconds, 1);
     poll(sources.data(), sources.size(), milliseconds);
 }
 

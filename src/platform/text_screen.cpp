@@ -87,22 +87,22 @@ void putCell(TextScreen& screen, int row, int column, std::uint8_t code, int for
                                        static_cast<std::uint8_t>(background & 7)};
 }
 
+// Row by row, each row's cells of the window copied at once: a terminal scrolls at every
+// line it receives.
 void scrollUp(TextScreen& screen, int top, int left, int bottom, int right, int fillBackground) {
     requireWindow(screen, top, left, bottom, right);
+    const int count = right - left + 1;
     for (int row = top; row < bottom; ++row)
-        for (int column = left; column <= right; ++column)
-            cellAt(screen, row, column) = cellAt(screen, row + 1, column);
-    for (int column = left; column <= right; ++column)
-        cellAt(screen, bottom, column) = blankCell(screen, fillBackground & 7);
+        std::copy_n(&cellAt(screen, row + 1, left), count, &cellAt(screen, row, left));
+    std::fill_n(&cellAt(screen, bottom, left), count, blankCell(screen, fillBackground & 7));
 }
 
 void scrollDown(TextScreen& screen, int top, int left, int bottom, int right, int fillBackground) {
     requireWindow(screen, top, left, bottom, right);
+    const int count = right - left + 1;
     for (int row = bottom; row > top; --row)
-        for (int column = left; column <= right; ++column)
-            cellAt(screen, row, column) = cellAt(screen, row - 1, column);
-    for (int column = left; column <= right; ++column)
-        cellAt(screen, top, column) = blankCell(screen, fillBackground & 7);
+        std::copy_n(&cellAt(screen, row - 1, left), count, &cellAt(screen, row, left));
+    std::fill_n(&cellAt(screen, top, left), count, blankCell(screen, fillBackground & 7));
 }
 
 } // namespace valomire
