@@ -35,7 +35,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 Font loadedFont() {
     std::string problem;
     return loadPsfFont(defaultFontPath, problem).value_or(Font{});
