@@ -1,6 +1,7 @@
 // The terminal over a pseudo-terminal as the serial line, with a peer on its other side
 // that answers bytes the program sends: the modem woken, received text shown, captured and
 // flow-controlled, the waits of the scripts, the Alt-key commands and the capture to file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -161,19 +162,24 @@ TEST(Terminal, AWaitTakesOnlyEscOrTheText) {
 }
 
 TEST(Terminal, XoffWhileTheBufferFillsAndOneXonWhenItIsEmpty) {
-    Line line("1{until END}{until ~~~}");
+    Line line("{until END}{until ~~~}");
     std::get<HeadlessFrontEnd>(line.platform.frontEnd).untilLimit = std::chrono::milliseconds(300);
     line.openPort();
-    Peer peer(line.master, {{'1', std::string(12000, 'x') + "END"}});
+    // Twice the buffer waiting before the terminal reads a byte: its first look finds the
+    // buffer full, and bytes keep coming until the last.
+    const std::string text = std::string(8000, 'x') + "END";
+    fcntl(line.master, F_SETFL, O_NONBLOCK);
+    ASSERT_EQ(write(line.master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    Peer peer(line.master, {});
     line.runUntilTheScriptEnds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::string heard = peer.heard();
     ASSERT_FALSE(heard.empty());
-    EXPECT_EQ(heard.front(), '1');
     const auto xon = heard.find('\x11');
     ASSERT_NE(xon, std::string::npos);
-    EXPECT_EQ(xon, heard.size() - 1); // one XON, the last byte
-    EXPECT_NE(heard.find('\x13'), std::string::npos);
-    EXPECT_EQ(heard.substr(1, xon - 1), std::string(xon - 1, '\x13')); // only XOFFs before it
+    EXPECT_EQ(xon, heard.size() - 1) << ::testing::PrintToString(heard); // one XON, the last byte
+    EXPECT_GE(xon, 1u);
+    EXPECT_EQ(heard.substr(0, xon), std::string(xon, '\x13')); // only XOFFs before it
 }
 
 TEST(Capture, CancelledAppendedOverwrittenAndTwoInARow) {
