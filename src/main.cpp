@@ -23,7 +23,7 @@ constexpr const char* usage =
     "                [--snap-dir DIR] [--drive L=DIR]... [--start L:\\DIR]\n"
     "                [--clock real|instant|FACTOR] [--font PSF]\n"
     "                [--graphics auto|kitty|sixel|symbols] [--com1 DEV|modem] [--com2 DEV|modem]\n"
-    "                [--phonebook FILE] [--print-dir DIR] [--print-command CMD]\n"
+    "                [--phonebook FILE] [--today YYMMDD] [--print-dir DIR] [--print-command CMD]\n"
     "                [--fail OP:N=CODE]...\n";
 
 struct HostOptions {
@@ -40,6 +40,7 @@ struct HostOptions {
     std::optional<std::string> printCommand;
     std::array<std::string, 2> ports = {"modem", ""};
     std::string phonebook = "phonebook.txt";
+    std::string today;
 };
 
 [[noreturn]] void refuse(const std::string& problem) {
@@ -143,6 +144,11 @@ HostOptions parseOptions(int argc, char** argv) {
             options.ports[option == "--com1" ? 0 : 1] = value;
         else if (option == "--phonebook")
             options.phonebook = value;
+        else if (option == "--today") {
+            if (value.size() != 6 || value.find_first_not_of("0123456789") != std::string::npos)
+                refuse("--today takes YYMMDD, for example 880115");
+            options.today = value;
+        }
         else
             refuse("unknown option " + option);
     }
@@ -227,6 +233,7 @@ int main(int argc, char** argv) {
     setUpDisks(platform.files, options);
     setUpPrinting(platform, options);
     setUpSerialPorts(platform.serial, options);
+    platform.os.today = options.today;
 
     if (options.display == "headless") {
         HeadlessFrontEnd headless;

@@ -5,7 +5,9 @@
 // case, as files copied from an old disk often are.
 //
 // It also writes the built-in modem's phonebook, "phonebook.txt" in DIR (unless there is
-// one), whose number 555-0100 reaches the demo quote line: this program again, as
+// one), whose numbers reach the service simulator, which serves the demo stocks with forty
+// more days each (from DIR/SIMDATA), and the demo quote line, 555-0100: this program
+// again, as
 //
 //   valomire-demo DIR     (DIR becomes the program's drive C:)
 //   valomire-demo --line  (a host on standard input and output: it echoes what is typed,
@@ -167,6 +169,36 @@ int quoteLine() {
     return 0;
 }
 
+// Forty more trading days of a stock after its last, for the service simulator to serve:
+// the same kind of moves, from a generator of the stock's own.
+std::vector<QuoteRecord> laterQuotes(const DemoStock& stock, const QuoteRecord& last) {
+    Random random{static_cast<std::uint64_t>(stock.quotes) * 7919 +
+                  static_cast<std::uint64_t>(stock.symbol[0])};
+    std::vector<QuoteRecord> quotes;
+    double close = last.close;
+    for (int day = toDayNumber(static_cast<TradingDate>(last.date)).dayNumber;
+         quotes.size() < 40;) {
+        TradingDate date = fromDayNumber(++day);
+        int weekday = toDayNumber(date).weekday;
+        if (weekday == 1 || weekday == 7) continue;
+        close = std::max(1.0, close * (1 + (random.next() - 0.49) * 2 * stock.dailyMove));
+        double range = close * stock.dailyMove * (0.5 + random.next());
+        QuoteRecord q;
+        q.date = date;
+        q.close = eighths(close);
+        q.high =
+            stock.closesOnly ? q.close : std::max(q.close, eighths(close + range * random.next()));
+        q.low =
+            stock.closesOnly ? q.close : std::min(q.close, eighths(close - range * random.next()));
+        q.volume =
+            stock.volume == 0
+                ? 0
+                : static_cast<float>(std::round(stock.volume * (0.4 + random.next()) / 100) * 100);
+        quotes.push_back(q);
+    }
+    return quotes;
+}
+
 void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
@@ -184,6 +216,8 @@ int main(int argc, char** argv) {
     std::filesystem::path drive = argv[1], portfolio = drive / "DEMO";
     try {
         std::filesystem::create_directories(portfolio);
+        const std::filesystem::path services = std::filesystem::absolute(drive / "SIMDATA");
+        std::filesystem::create_directories(services);
         Random random{19851989};
         PortfolioTable table;
         for (const DemoStock& stock : stocks) {
@@ -191,12 +225,16 @@ int main(int argc, char** argv) {
                 table.rows[static_cast<std::size_t>(addStock(table, stock.symbol))];
             entry.stats = emptyStockStats();
             std::string bytes;
-            for (const QuoteRecord& q : quotesOf(stock, random)) {
+            const auto quotes = quotesOf(stock, random);
+            for (const QuoteRecord& q : quotes) {
                 addToStockStats(entry.stats, q);
                 bytes += encodeQuote(q);
             }
             entry.quoteCount = static_cast<float>(stock.quotes);
             writeBytes(portfolio / stock.fileName, bytes);
+            std::string later;
+            for (const QuoteRecord& q : laterQuotes(stock, quotes.back())) later += encodeQuote(q);
+            writeBytes(services / (std::string(stock.symbol) + ".STK"), bytes + later);
         }
         sortPortfolio(table);
         writeBytes(portfolio / "PORTFILE", portfolioIndexText(table));
@@ -204,17 +242,37 @@ int main(int argc, char** argv) {
             SettingsTable settings = defaultSettings();
             settingEntry(settings, SettingGroup::printerAndDisk, setting::diskDirectory).value =
                 "C:\\DEMO";
+            // The services through the built-in modem: numbers of the phonebook below.
+            auto set = [&](SettingGroup group, int entry, const char* value) {
+                settingEntry(settings, group, entry).value = value;
+            };
+            set(SettingGroup::dowJones, 1, "555-0200"), set(SettingGroup::dowJones, 2, "2");
+            set(SettingGroup::dowJones, 3, "DEMO");
+            set(SettingGroup::compuServe, 1, "555-0300"), set(SettingGroup::compuServe, 2, "0");
+            set(SettingGroup::compuServe, 3, "70000,100"), set(SettingGroup::compuServe, 4, "DEMO");
+            set(SettingGroup::warner, 1, "555-0200"), set(SettingGroup::warner, 2, "2");
+            set(SettingGroup::warner, 3, "DEMO");
             writeBytes(drive / "CONFIG.FIL", configFileText(settings));
             std::filesystem::permissions(drive / "CONFIG.FIL",
                                          std::filesystem::perms::owner_read |
                                              std::filesystem::perms::owner_write);
         }
-        if (!std::filesystem::exists(drive / "phonebook.txt"))
+        if (!std::filesystem::exists(drive / "phonebook.txt")) {
+            const auto self = std::filesystem::read_symlink("/proc/self/exe");
+            const std::string simulator = (self.parent_path() / "valomire-sim").string() +
+                                          " --data " + services.string() +
+                                          " --password DEMO --user 70000,100 --network ";
             writeBytes(drive / "phonebook.txt",
                        "# The built-in modem's phonebook: a number, then what it reaches:\n"
                        "# host:port over TCP, or |program arguments (run without a shell).\n"
                        "555-0100 |" +
-                           std::filesystem::read_symlink("/proc/self/exe").string() + " --line\n");
+                           self.string() + " --line\n" +
+                           "# The services: through Telenet, a direct line to CompuServe, and\n"
+                           "# Tymnet (Dow Jones with Network 0 or 1, CompuServe with 1).\n"
+                           "555-0200 |" +
+                           simulator + "telenet\n" + "555-0300 |" + simulator +
+                           "direct --service cis\n" + "555-0400 |" + simulator + "tymnet\n");
+        }
     } catch (const std::exception& error) {
         std::cerr << "valomire-demo: " << error.what() << "\n";
         return 1;

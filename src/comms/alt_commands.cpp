@@ -1,5 +1,6 @@
 #include "comms/alt_commands.h"
 
+#include "comms/scripts.h"
 #include "comms/terminal.h"
 #include "platform/keys.h"
 #include "shell/console.h"
@@ -165,9 +166,12 @@ bool altCommand(Program& p, int extendedCode) {
     case altKey::h: helpBox(p, row, column); break;
     case altKey::r: receiveFile(p); break;
     case altKey::d:
-        // The logon scripts are still to come.
+        p.terminal.waiting = true;
+        p.terminal.manualLogon = true;
         printLine(p);
-        printLine(p, "===Dial/Logon is not ready yet");
+        chooseService(p);
+        printLine(p, "===Ready ...");
+        p.terminal.waiting = false;
         break;
     case altKey::x: return false;
     case altKey::c:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "comms/alt_commands.h"
+#include "comms/download_list.h"
 #include "shell/console.h"
 #include "shell/failures.h"
 #include "shell/main_menu.h"
@@ -168,11 +169,7 @@ Destination communicationsMenu(Program& p) {
     p.terminal.downloadCount = p.portfolio.count;
     for (;;) {
         switch (showCommunicationsMenu(p)) {
-        case 1:
-            // The automatic download and its logon scripts are still to come.
-            p.messageText = "Automatic Download is not ready yet";
-            showMessageAndWait(p);
-            break;
+        case 1: automaticDownload(p); break;
         case 2: manualDownload(p); break;
         default: return Destination::mainMenu;
         }

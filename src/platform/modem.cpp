@@ -130,7 +130,9 @@ void dial(Modem& modem, const Clock& clock, std::string_view dialString) {
     if (target->front() == '|') {
         if (!startProgram(modem, target->substr(1)))
             return respond(modem, code::noCarrier, "NO CARRIER");
-        return goOnLine(modem, clock);
+        modem.mode = Modem::Mode::dialling;
+        modem.dialStarted = ticksNow(clock);
+        return;
     }
     int failure = 0;
     if (!startConnection(modem, *target, failure))
@@ -266,9 +268,14 @@ void dataCharacter(Modem& modem, const Clock& clock, char c) {
 
 void advance(Modem& modem, const Clock& clock) {
     const long long now = ticksNow(clock);
-    if (modem.mode == Modem::Mode::dialling) {
+    // The carrier comes a second after the far end answers, as the modems' handshake
+    // takes: never at once, so that what a dialler reads after dialling is the CONNECT.
+    const bool handshakeOver = now - modem.dialStarted >= static_cast<long long>(ticksPerSecond);
+    if (modem.mode == Modem::Mode::dialling && modem.program > 0) {
+        if (handshakeOver) goOnLine(modem, clock);
+    } else if (modem.mode == Modem::Mode::dialling) {
         pollfd wait{modem.connection, POLLOUT, 0};
-        if (poll(&wait, 1, 0) == 1) {
+        if (poll(&wait, 1, 0) == 1 && handshakeOver) {
             int error = 0;
             socklen_t size = sizeof error;
             getsockopt(modem.connection, SOL_SOCKET, SO_ERROR, &error, &size);

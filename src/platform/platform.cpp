@@ -2,6 +2,8 @@
 
 #include <poll.h>
 
+#include <ctime>
+
 #include <algorithm>
 #include <vector>
 
@@ -24,6 +26,17 @@ RawKey waitKey(Platform& platform) {
         if (auto key = pollKey(platform)) return *key;
         waitForKeyOrPort(platform, 5);
     }
+}
+
+CalendarDate systemDate(const Platform& platform) {
+    const std::string& given = platform.os.today;
+    if (given.size() == 6)
+        return {1900 + std::stoi(given.substr(0, 2)), std::stoi(given.substr(2, 2)),
+                std::stoi(given.substr(4, 2))};
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
 void waitForKeyOrPort(Platform& platform, int milliseconds) {

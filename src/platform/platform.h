@@ -3,6 +3,7 @@
 // screen-dump service and what the operating system answers.
 #pragma once
 #include <optional>
+#include <string>
 #include <variant>
 
 #include "platform/clock.h"
@@ -21,6 +22,11 @@ using FrontEnd = std::variant<HeadlessFrontEnd, TerminalFrontEnd>;
 struct OperatingSystem {
     int majorVersion = 3; // the disk system the program was written for, 2.00 or later
     int minorVersion = 30;
+    std::string today; // YYMMDD given to the program as the system date; empty: the host's
+};
+
+struct CalendarDate {
+    int year, month, day;
 };
 
 struct Platform {
@@ -32,6 +38,9 @@ struct Platform {
     SerialPort serial;
     OperatingSystem os;
 };
+
+// The system date: the one given, else the host's local date.
+CalendarDate systemDate(const Platform& platform);
 
 // Shows the screen and returns a waiting key, if any.
 std::optional<RawKey> pollKey(Platform& platform);

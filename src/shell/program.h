@@ -61,8 +61,19 @@ inline constexpr int scratch = 4; // "MKTUPD", while a file is rewritten
 inline constexpr int autorun = 2; // the stock channel: a chart's stock file is closed once loaded
 } // namespace channel
 
+// A row of the automatic download's list: a symbol of the portfolio or one added, the
+// first day to fetch and the trading days from it. The mark of a portfolio row is the
+// table's; `mark` holds an added row's.
+struct DownloadRow {
+    std::string symbol;
+    float mark = 0;
+    float from = 0; // a trading date
+    int days = 0;
+};
+
 // The link and the terminal: whether the loop waits for a text (a logon script's wait)
-// and what for, the capture, the flow control and the last batch read from the port.
+// and what for, the capture, the flow control and the last batch read from the port; the
+// automatic download's list and its window.
 struct TerminalState {
     bool waiting = false;
     std::string awaitedText;
@@ -72,6 +83,9 @@ struct TerminalState {
     bool xoffSent = false;
     std::string batch;
     int downloadCount = 0;
+    std::vector<DownloadRow> downloadList; // rows 1 to downloadCount at 0 to downloadCount - 1
+    float throughDate = 0;
+    int top = 1, bottom = 1, cursor = 0;
 };
 
 struct Program {

@@ -28,6 +28,7 @@ inline constexpr int terminalLoop = 2420;
 inline constexpr int discardInput = 2430;
 inline constexpr int writeCapture = 2440;
 inline constexpr int altCommand = 2450;
+inline constexpr int sendToService = 2460;
 inline constexpr int readSerialInTerminal = 2500;
 inline constexpr int testCaptureExists = 2600;
 inline constexpr int openCaptureForWriting = 2610;

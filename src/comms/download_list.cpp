@@ -1,0 +1,376 @@
+#include "comms/download_list.h"
+
+#include <algorithm>
+
+#include "comms/scripts.h"
+#include "comms/terminal.h"
+#include "platform/keys.h"
+#include "shell/console.h"
+#include "shell/failures.h"
+#include "shell/texts.h"
+#include "store/portfolio_selection.h"
+#include "store/portfolio_table.h"
+#include "store/status_messages.h"
+
+namespace valomire {
+
+namespace {
+
+constexpr int listTop = 4, shownRows = 20;
+
+TerminalState& state(Program& p) {
+    return p.terminal;
+}
+
+int dayOf(TradingDate date) {
+    return toDayNumber(date).dayNumber;
+}
+
+DownloadRow& rowAt(Program& p, int row) {
+    return p.terminal.downloadList[static_cast<std::size_t>(row - 1)];
+}
+
+// A number as the PC prints it: a blank for its sign, then its digits.
+std::string printed(long long value) {
+    return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);
+}
+
+// Columns 2 to 23 of a list row: the mark, the symbol, the from date and the days (the
+// last digit in column 23).
+std::string rowText(Program& p, int row) {
+    const DownloadRow& r = rowAt(p, row);
+    std::string text = std::string(downloadMarkOf(p, row) != 0 ? "*" : " ") + symbol8(r.symbol) +
+                       " " + printed(static_cast<long long>(r.from));
+    std::string days = printed(r.days);
+    if (days.size() < 5) days.insert(0, 5 - days.size(), ' ');
+    return text + days.substr(days.size() - 5);
+}
+
+void drawRow(Program& p, int row) {
+    writeAt(p, listTop + row - state(p).top, 2, rowText(p, row));
+}
+
+void drawPointer(Program& p, bool shown) {
+    writeAt(p, listTop + state(p).cursor, 1, shown ? "\x10" : " ");
+}
+
+void drawPrompts(Program& p) {
+    writeAt(p, 24, 1, blankLine);
+    writeAt(p, 24, 2, "move cursor & <sp> to select/deselect");
+    writeAt(p, 25, 1, blankLine);
+    writeAt(p, 25, 1, "Add, Change, Download, Menu, Portfolio");
+}
+
+void adjustWindow(Program& p) {
+    TerminalState& t = state(p);
+    t.top = std::max(t.top, 1);
+    t.bottom = t.top + shownRows - 1;
+    if (t.bottom > t.downloadCount) {
+        t.bottom = t.downloadCount;
+        t.top = std::max(t.downloadCount - shownRows + 1, 1);
+    }
+    if (t.downloadCount == 0) t.top = t.bottom = 1;
+    t.cursor = std::min(t.cursor, std::max(t.bottom - t.top, 0));
+}
+
+void drawList(Program& p) {
+    TerminalState& t = state(p);
+    clearScreen(p.platform.screen);
+    writeAt(p, 1, 1, "Portfolio: " + p.portfolioPath);
+    writeAt(p, 3, 1, "  Stock      From   Days");
+    if (t.downloadCount > 0) {
+        for (int row = t.top; row <= t.bottom; ++row) drawRow(p, row);
+        drawPointer(p, true);
+    }
+    drawPrompts(p);
+}
+
+// The rows of the list shown again after the window moved a line: the same screen as the
+// console's hardware scroll gives.
+void redrawShownRows(Program& p) {
+    TerminalState& t = state(p);
+    clearRows(p, listTop, listTop + shownRows - 1);
+    for (int row = t.top; row <= t.bottom; ++row) drawRow(p, row);
+}
+
+// From and days of a symbol added to the list: one year back from the through date.
+DownloadRow addedRow(Program& p, const std::string& symbol) {
+    const int through = dayOf(state(p).throughDate);
+    const int from = tradingDayOnOrAfter(through - 366);
+    return {symbol8(symbol), -1, fromDayNumber(from), countTradingDays(from, through)};
+}
+
+void buildList(Program& p) {
+    TerminalState& t = state(p);
+    clearScreen(p.platform.screen);
+    const int through = dayOf(t.throughDate);
+    t.downloadList.clear();
+    for (int i = 1; i <= p.portfolio.count; ++i) {
+        writeAt(p, 25, 1, printed(p.portfolio.count - i) + " ");
+        const PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(i)];
+        DownloadRow row = addedRow(p, entry.symbol);
+        row.mark = 0;
+        // A stock without quotes has no last date: it gets the default of added symbols.
+        if (entry.quoteCount > 0 &&
+            dateOfDigits(std::to_string(static_cast<long long>(entry.stats.lastDate))) != 0) {
+            const int from = nextTradingDay(dayOf(entry.stats.lastDate));
+            row.from = fromDayNumber(from);
+            row.days = countTradingDays(from, through);
+        }
+        t.downloadList.push_back(row);
+    }
+    t.downloadList.resize(static_cast<std::size_t>(std::max(t.downloadCount, 0)));
+    t.top = 1, t.cursor = 0;
+    adjustWindow(p);
+}
+
+// The through date confirmed, or nothing when the user leaves.
+bool confirmThroughDate(Program& p) {
+    const CalendarDate today = systemDate(p.platform);
+    TradingDate date = offeredThroughDate(today.year, today.month, today.day);
+    for (;;) {
+        clearScreen(p.platform.screen);
+        writeAt(p, 1, 12, "Automatic Download");
+        date = fromDayNumber(latestTradingDay(dayOf(date)));
+        writeAt(p, 3, 1,
+                "Download quotes through " + printed(static_cast<long long>(date)).substr(1));
+        writeAt(p, 5, 1, "Is this correct (Y/N)?");
+        int code = 0;
+        while (code != 'Y' && code != 13 && code != 'N') {
+            code = readKey(p).code;
+            if (code == 27) return false;
+        }
+        if (code == 'N') {
+            for (;;) {
+                writeAt(p, 5, 1, blankLine);
+                writeAt(p, 5, 3, "Through");
+                auto entered = enterDate(p, 5, 11);
+                if (p.entryStatus == 99 || p.entryLength == 0) break;
+                if (entered) {
+                    date = *entered;
+                    break;
+                }
+            }
+            continue;
+        }
+        const std::string digits = std::to_string(static_cast<long long>(date));
+        if (checkDate(p, std::string(6 - std::min<std::size_t>(6, digits.size()), '0') + digits)) {
+            state(p).throughDate = date;
+            return true;
+        }
+        showStatus(p, p.entryStatus);
+    }
+}
+
+void addSymbol(Program& p) {
+    TerminalState& t = state(p);
+    writeAt(p, 25, 1, blankLine);
+    if (t.downloadCount >= maxStocks) {
+        showStatus(p, 7); // "Portfolio is full"
+        return;
+    }
+    std::string symbol;
+    for (;;) {
+        writeAt(p, 25, 1, blankLine);
+        p.entryStatus = 0;
+        symbol = fieldEditor(p, 25, 4, "Stock Symbol", 8, CharClass::SymbolChars);
+        if (symbol.empty()) return;
+        if (symbol.find('.') == std::string::npos) break;
+    }
+    const std::string padded = symbol8(symbol);
+    for (int row = 1; row <= t.downloadCount; ++row)
+        if (rowAt(p, row).symbol == padded) {
+            downloadMarkOf(p, row) = -1;
+            t.top = row;
+            adjustWindow(p);
+            drawList(p);
+            return;
+        }
+    const int oldBottom = t.bottom, oldLast = t.downloadCount;
+    t.downloadList.push_back(addedRow(p, symbol));
+    ++t.downloadCount;
+    drawPointer(p, false);
+    t.cursor = shownRows - 1;
+    if (oldBottom != oldLast && oldLast != 0) {
+        t.top = t.downloadCount - shownRows + 1;
+        adjustWindow(p);
+        drawList(p);
+        return;
+    }
+    t.bottom = t.downloadCount;
+    if (t.bottom - t.top + 1 > shownRows) {
+        ++t.top;
+        redrawShownRows(p);
+    } else {
+        t.cursor = t.bottom - t.top;
+    }
+    drawRow(p, t.bottom);
+    drawPointer(p, true);
+    drawPrompts(p);
+}
+
+void changeFrom(Program& p) {
+    TerminalState& t = state(p);
+    writeAt(p, 24, 1, blankLine);
+    for (;;) {
+        writeAt(p, 25, 1, blankLine);
+        writeAt(p, 25, 3, "From");
+        auto date = enterDate(p, 25, 8);
+        if (p.entryStatus == 99 || p.entryLength == 0) break;
+        if (!date) {
+            showStatus(p, p.entryStatus);
+            continue;
+        }
+        DownloadRow& row = rowAt(p, t.top + t.cursor);
+        const int from = tradingDayOnOrAfter(dayOf(*date));
+        row.from = fromDayNumber(from);
+        row.days = countTradingDays(from, dayOf(t.throughDate));
+        writeAt(p, listTop + t.cursor, 3, rowText(p, t.top + t.cursor).substr(1));
+        break;
+    }
+    drawPrompts(p);
+}
+
+// A cursor key of the list; true when it was one.
+bool moveInList(Program& p, int ext) {
+    TerminalState& t = state(p);
+    auto jump = [&](int top) {
+        t.top = top;
+        adjustWindow(p);
+        drawList(p);
+    };
+    drawPointer(p, false);
+    switch (ext) {
+    case scan::up:
+        if (t.cursor > 0) {
+            --t.cursor;
+        } else if (t.top > 1) {
+            --t.top, --t.bottom;
+            redrawShownRows(p);
+        }
+        break;
+    case scan::down:
+        if (t.cursor < t.bottom - t.top) {
+            ++t.cursor;
+        } else if (t.bottom < t.downloadCount) {
+            ++t.top, ++t.bottom;
+            redrawShownRows(p);
+        }
+        break;
+    case scan::home: t.cursor = 0; break;
+    case scan::end: t.cursor = t.bottom - t.top; break;
+    case scan::ctrlHome:
+        t.cursor = 0;
+        if (t.top != 1) jump(1);
+        break;
+    case scan::ctrlEnd:
+        t.cursor = t.bottom - t.top;
+        if (t.bottom != t.downloadCount) jump(t.downloadCount - shownRows + 1);
+        break;
+    case scan::pageUp:
+        if (t.top != 1) jump(t.top - shownRows);
+        break;
+    case scan::pageDown:
+        if (t.bottom != t.downloadCount) jump(t.top + shownRows);
+        break;
+    default: drawPointer(p, true); return false;
+    }
+    drawPointer(p, true);
+    return true;
+}
+
+void listScreen(Program& p) {
+    TerminalState& t = state(p);
+    drawList(p);
+    for (;;) {
+        KeyPress key = readKey(p);
+        switch (key.code) {
+        case 'D': scanAndChooseService(p); return;
+        case 'M':
+        case 27: return;
+        case 'A':
+        case 13: addSymbol(p); continue;
+        case 'P':
+            choosePortfolio(p);
+            t.downloadCount = p.portfolio.count;
+            buildList(p);
+            drawList(p);
+            continue;
+        default: break;
+        }
+        if (t.downloadCount == 0) continue;
+        if (key.code == 'C') {
+            changeFrom(p);
+        } else if (key.code == ' ') {
+            float& mark = downloadMarkOf(p, t.top + t.cursor);
+            mark = mark != 0 ? 0 : -1;
+            writeAt(p, listTop + t.cursor, 2, mark != 0 ? "*" : " ");
+        } else if (key.code == 0) {
+            moveInList(p, key.ext);
+        }
+    }
+}
+
+} // namespace
+
+int latestTradingDay(int dayNumber) {
+    const int weekday = (dayNumber - 1) % 7 + 1;
+    return weekday == 7 ? dayNumber - 1 : weekday == 1 ? dayNumber - 2 : dayNumber;
+}
+
+int tradingDayOnOrAfter(int dayNumber) {
+    const int weekday = (dayNumber - 1) % 7 + 1;
+    return weekday == 1 ? dayNumber + 1 : weekday == 7 ? dayNumber + 2 : dayNumber;
+}
+
+int nextTradingDay(int dayNumber) {
+    const int weekday = (dayNumber - 1) % 7 + 1;
+    return dayNumber + (weekday == 6 ? 3 : weekday == 7 ? 2 : 1);
+}
+
+int countTradingDays(int from, int through) {
+    const int n = through - from + 1;
+    return std::max(n - 2 * (n / 7), 0);
+}
+
+TradingDate offeredThroughDate(int year, int month, int day) {
+    if (year > 1999) return 991231; // the last day a stock file can hold
+    return static_cast<TradingDate>((year % 100) * 10000 + month * 100 + day);
+}
+
+float& downloadMarkOf(Program& p, int row) {
+    if (row <= p.portfolio.count)
+        return p.portfolio.rows[static_cast<std::size_t>(row)].downloadMark;
+    return rowAt(p, row).mark;
+}
+
+void automaticDownload(Program& p) {
+    if (!confirmThroughDate(p)) throw GoTo{Destination::communications};
+    buildList(p);
+    listScreen(p);
+}
+
+void scanAndChooseService(Program& p) {
+    TerminalState& t = state(p);
+    clearScreen(p.platform.screen);
+    writeAt(p, 1, 1, "Scanning Data");
+    int wanted = 0;
+    for (int row = 1; row <= t.downloadCount; ++row) {
+        writeAt(p, 3, 1, printed(t.downloadCount - row) + " ");
+        if (downloadMarkOf(p, row) != 0 && rowAt(p, row).days != 0) ++wanted;
+    }
+    moveCursor(p.platform.screen, 5, 1);
+    if (wanted == 0) {
+        printLine(p, "Nothing to download");
+        readKey(p);
+        throw GoTo{Destination::communications};
+    }
+    t.waiting = true;
+    t.manualLogon = false;
+    clearScreen(p.platform.screen);
+    writeAt(p, 1, 12, "Automatic Download");
+    moveCursor(p.platform.screen, 3, 5);
+    chooseService(p);
+}
+
+} // namespace valomire

@@ -1,0 +1,32 @@
+// The automatic download's choice of what to fetch: the through date, the list of the
+// portfolio's stocks with the first missing day and the trading days to fetch, marks,
+// added symbols and changed dates, then the service.
+#pragma once
+#include "shell/program.h"
+#include "store/dates.h"
+
+namespace valomire {
+
+// The trading-day rules on day numbers (1 is Sunday 1 January 1950).
+int latestTradingDay(int dayNumber);    // a weekend day moves back to the Friday
+int tradingDayOnOrAfter(int dayNumber); // a weekend day moves on to the Monday
+int nextTradingDay(int dayNumber);      // the trading day after a stock's last quote
+// The trading days from one day to another, both counted: two days off for each whole
+// week only (so Friday to Monday counts 4); never below 0.
+int countTradingDays(int from, int through);
+
+// The through date offered for a system date: the latest trading day up to it, or the
+// last a stock file can hold (991231) for a date past 1999.
+TradingDate offeredThroughDate(int year, int month, int day);
+
+// Communications menu choice 1.
+void automaticDownload(Program& p);
+// The Download command, and the retry after a failed connection: what is to be fetched
+// counted, then the service chosen and its script run.
+void scanAndChooseService(Program& p);
+
+// The rows of the list: the portfolio's stocks (their marks are the table's) and the
+// symbols added to it.
+float& downloadMarkOf(Program& p, int row);
+
+} // namespace valomire
