@@ -6,13 +6,15 @@
 // Date,Open,High,Low,Close,Volume with dates YYYY-MM-DD, from 1950 to 1999).
 //
 //   valomire-sim --network direct|tymnet|telenet [--service djns|cis|wcs] --data DIR
-//                [--password TEXT] [--user ID] [--fail network-silent|host-silent|drop]
-//                [--port N]
+//                [--password TEXT] [--user ID] [--today YYMMDD] [--port N] [--log FILE]
+//                [--fail network-silent|host-silent|silent-answer|drop|drop:FILE]
 //
 // It talks on standard input and output, or, with --port, to one caller on 127.0.0.1:N. A
 // wrong password ends the call; an unknown symbol is answered as a service would, with
 // nothing a reader takes for quotes. --fail: the network never prompts, the host never
-// prompts, or the line drops in the middle of the second answer. It never connects anywhere.
+// prompts, the second answer never comes, or the line drops in the middle of it (with a
+// FILE: only while the file is not there, which the drop makes). --log writes each line
+// received. It never connects anywhere.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -29,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "store/dates.h"
 #include "store/quote_record.h"
 
 namespace {
@@ -36,9 +40,12 @@ namespace {
 using valomire::QuoteRecord;
 
 struct Options {
-    std::string network = "direct", service = "cis", data = ".", password, user, fail;
+    std::string network = "direct", service = "cis", data = ".", password, user, fail, log;
+    std::string today; // YYMMDD; the host's date (991231 past 1999) when empty
     int port = 0;
 };
+
+Options options;
 
 int in = 0, out = 1;
 
@@ -50,6 +57,12 @@ void say(const std::string& text) {
     }
 }
 
+// Each line the caller sent, for a test to read (--log FILE).
+std::string logged(const std::string& text) {
+    if (!options.log.empty()) std::ofstream(options.log, std::ios::app) << text << "\n";
+    return text;
+}
+
 // A line as typed, up to CR (or `end` when given), 7 bits, LF dropped; the caller hanging
 // up ends the program.
 std::string line(const std::string& end = "") {
@@ -57,11 +70,11 @@ std::string line(const std::string& end = "") {
     for (char c; read(in, &c, 1) == 1;) {
         c = static_cast<char>(c & 0x7F);
         if (c == '\n') continue;
-        if (c == '\r') return text;
+        if (c == '\r') return logged(text);
         text += c;
         if (!end.empty() && text.size() >= end.size() &&
             text.compare(text.size() - end.size(), end.size(), end) == 0)
-            return text.substr(0, text.size() - end.size());
+            return logged(text.substr(0, text.size() - end.size()));
     }
     std::exit(0);
 }
@@ -126,11 +139,44 @@ std::string dateDigits(float date) {
     return text;
 }
 
+// Today as the services' clocks say: the one given, else the host's date, but no later
+// than the last day the stock files can hold.
+float today() {
+    if (!options.today.empty()) return static_cast<float>(std::atol(options.today.c_str()));
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    if (local.tm_year + 1900 > 1999) return 991231;
+    return static_cast<float>((local.tm_year % 100) * 10000 + (local.tm_mon + 1) * 100 +
+                              local.tm_mday);
+}
+
+// The first of the last n trading days (weekdays) up to today.
+float tradingDaysBack(int n) {
+    int day = valomire::toDayNumber(today()).dayNumber;
+    for (int counted = 0;; --day) {
+        const int weekday = (day - 1) % 7 + 1;
+        if (weekday != 1 && weekday != 7 && ++counted >= n) break;
+        if (day <= 1) break;
+    }
+    return valomire::fromDayNumber(day);
+}
+
 int requests = 0;
 
-// The line drops in the middle of the second answer, when a test asks for it.
+// The failures a test may ask for at the second answer: the line dropped in its middle
+// (once, when a file names the first time), or no answer at all.
 void answer(const Options& options, const std::string& text) {
-    if (options.fail == "drop" && ++requests == 2) hangUpAfter(text.substr(0, text.size() / 2));
+    ++requests;
+    if (requests == 2 && options.fail == "silent-answer")
+        for (;;) key();
+    if (requests == 2 && options.fail.rfind("drop", 0) == 0) {
+        const std::string once = options.fail.size() > 5 ? options.fail.substr(5) : "";
+        if (once.empty() || !std::filesystem::exists(once)) {
+            if (!once.empty()) std::ofstream(once) << "dropped\n";
+            hangUpAfter(text.substr(0, text.size() / 2));
+        }
+    }
     say(text);
 }
 
@@ -201,18 +247,17 @@ void compuServe(const Options& options) {
         }
         std::string symbol = request.substr(0, comma);
         std::replace(symbol.begin(), symbol.end(), ' ', '-');
-        const auto quotes = quotesOf(options, symbol);
-        const long days = std::atol(request.c_str() + comma + 3);
-        const long first = std::max(0L, static_cast<long>(quotes.size()) - days);
+        // The last n trading days up to today.
+        const float from = tradingDaysBack(std::atoi(request.c_str() + comma + 3));
+        std::vector<QuoteRecord> quotes;
+        for (const QuoteRecord& q : quotesOf(options, symbol))
+            if (q.date >= from && q.date <= today()) quotes.push_back(q);
         std::string text;
-        if (!quotes.empty()) {
-            text = symbol + "," + symbol + " COMMON," +
-                   std::to_string(static_cast<long>(quotes.size()) - first) + "\r\n";
-            for (std::size_t i = static_cast<std::size_t>(first); i < quotes.size(); ++i) {
-                const QuoteRecord& q = quotes[i];
+        if (!quotesOf(options, symbol).empty()) {
+            text = symbol + "," + symbol + " COMMON," + std::to_string(quotes.size()) + "\r\n";
+            for (const QuoteRecord& q : quotes)
                 text += dateDigits(q.date) + "," + number(q.volume) + "," + number(q.high) + "," +
                         number(q.high - q.low) + "," + number(q.high - q.close) + ",0\r\n";
-            }
         }
         answer(options, text + ":"); // an unknown symbol: the prompt alone
     }
@@ -332,7 +377,6 @@ bool acceptOne(int port) {
 } // namespace
 
 int main(int argc, char** argv) {
-    Options options;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i], value = argv[i + 1];
         if (option == "--network")
@@ -347,6 +391,10 @@ int main(int argc, char** argv) {
             options.user = value;
         else if (option == "--fail")
             options.fail = value;
+        else if (option == "--log")
+            options.log = value;
+        else if (option == "--today")
+            options.today = value;
         else if (option == "--port")
             options.port = std::atoi(value.c_str());
         else {

@@ -354,16 +354,21 @@ void hangUp(Modem& modem) {
     if (modem.connection >= 0) close(modem.connection);
     modem.connection = -1;
     if (modem.program > 0) {
-        // The program is told and given a moment, then ended.
-        kill(modem.program, SIGHUP);
-        bool ended = false;
-        for (int i = 0; i < 50 && !ended; ++i) {
-            ended = waitpid(modem.program, nullptr, WNOHANG) != 0;
-            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        if (!ended) {
-            kill(modem.program, SIGKILL);
-            waitpid(modem.program, nullptr, 0);
+        // The program reads what was sent before the line dropped, and is given a moment
+        // to end by itself; then it is told, and at last ended.
+        auto endsWithin = [&](int milliseconds) {
+            for (int waited = 0; waited < milliseconds; waited += 2) {
+                if (waitpid(modem.program, nullptr, WNOHANG) != 0) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return false;
+        };
+        if (!endsWithin(100)) {
+            kill(modem.program, SIGHUP);
+            if (!endsWithin(100)) {
+                kill(modem.program, SIGKILL);
+                waitpid(modem.program, nullptr, 0);
+            }
         }
     }
     modem.program = -1;

@@ -1,0 +1,262 @@
+// The automatic download: the trading-day rules, the download list screen, and the whole
+// download through the built-in modem and the services' simulator (valomire-sim) on the
+// demo portfolio, its failures and the retry, and Alt-D's logon.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "comms/download_list.h"
+#include "shell/settings.h"
+#include "store/dates.h"
+#include "store/portfolio_table.h"
+#include "support/harness.h"
+
+namespace valomire::testing {
+namespace {
+
+int day(TradingDate date) {
+    return toDayNumber(date).dayNumber;
+}
+
+TEST(TradingDays, TheRulesOfTheList) {
+    EXPECT_EQ(fromDayNumber(latestTradingDay(day(880110))), 880108); // Sunday: the Friday
+    EXPECT_EQ(fromDayNumber(latestTradingDay(day(880109))), 880108);
+    EXPECT_EQ(fromDayNumber(nextTradingDay(day(880114))), 880115); // Thursday
+    EXPECT_EQ(fromDayNumber(nextTradingDay(day(880115))), 880118); // Friday: Monday
+    EXPECT_EQ(countTradingDays(day(880115), day(880118)), 4);      // no whole week
+    EXPECT_EQ(countTradingDays(day(880118), day(880115)), 0);
+    EXPECT_EQ(fromDayNumber(tradingDayOnOrAfter(day(880109))), 880111); // Saturday: Monday
+    // An added symbol with the through date 880115: a year back, 263 days.
+    const int from = tradingDayOnOrAfter(day(880115) - 366);
+    EXPECT_EQ(fromDayNumber(from), 870114);
+    EXPECT_EQ(countTradingDays(from, day(880115)), 263);
+    EXPECT_EQ(offeredThroughDate(1988, 1, 10), 880110);
+    EXPECT_EQ(offeredThroughDate(2026, 12, 24), 991231); // past what a stock file holds
+}
+
+// A portfolio of stocks S01, S02, ... whose last quote is 880114.
+std::vector<FixtureStock> stocks(int count) {
+    std::vector<FixtureStock> all;
+    for (int i = 1; i <= count; ++i) {
+        char symbol[8];
+        std::snprintf(symbol, sizeof symbol, "S%02d", i);
+        all.push_back({symbol, quotesOn({880113, 880114})});
+    }
+    return all;
+}
+
+TEST(DownloadList, TheScreenScrollsAndPages) {
+    Store store("y{snap list}"
+                "{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}"
+                "{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{snap last}{Down}"
+                "{snap scrolled}{PgDn}{snap paged}{C-Home}{snap home}  {snap marked}m",
+                stocks(25));
+    store.platform.os.today = "880118";
+    store.p.terminal.downloadCount = 25;
+    automaticDownload(store.p);
+    auto list = store.snapRows("list");
+    EXPECT_EQ(list[0].substr(0, 11), "Portfolio: ");
+    EXPECT_EQ(list[2].substr(0, 24), "  Stock      From   Days");
+    EXPECT_EQ(list[3].substr(0, 25), "► S01       880115    4"); // ► is 3 bytes
+    EXPECT_EQ(list[22].substr(2, 3), "S20");
+    EXPECT_EQ(store.snapRows("last")[22].substr(0, 7), "► S20");
+    auto scrolled = store.snapRows("scrolled");
+    EXPECT_EQ(scrolled[3].substr(2, 3), "S02");
+    EXPECT_EQ(scrolled[22].substr(0, 7), "► S21");
+    auto paged = store.snapRows("paged");
+    EXPECT_EQ(paged[3].substr(2, 3), "S06");
+    EXPECT_EQ(paged[22].substr(4, 3), "S25");
+    EXPECT_EQ(store.snapRows("home")[3].substr(0, 7), "► S01");
+    EXPECT_EQ(store.snapRows("marked")[3].substr(0, 7), "► S01"); // two spaces: unmarked again
+    EXPECT_EQ(store.snapRows("home")[23].substr(1, 37), "move cursor & <sp> to select/deselect");
+}
+
+TEST(DownloadList, AddChangeAndAFullList) {
+    Store store("yas02{Enter}{snap again}c880109{Enter}{snap changed}anew{Enter}{snap added}m",
+                stocks(3));
+    store.platform.os.today = "880115";
+    store.p.terminal.downloadCount = 3;
+    automaticDownload(store.p);
+    // An existing symbol is marked (and would come to the top of a longer list).
+    EXPECT_EQ(store.snapRows("again")[4].substr(0, 6), " *S02 ");
+    // The Saturday 880109 becomes Monday 880111: 5 days to 880115.
+    EXPECT_EQ(store.snapRows("changed")[3].substr(0, 25), "► S01       880111    5");
+    EXPECT_EQ(store.snapRows("added")[6].substr(0, 25), "►*NEW       870114  263");
+    EXPECT_EQ(store.p.portfolio.rows[2].downloadMark, -1);
+
+    Store full("ya{snap full} m", stocks(52));
+    full.platform.os.today = "880115";
+    full.p.terminal.downloadCount = 52;
+    automaticDownload(full.p);
+    EXPECT_EQ(full.snapRows("full")[24].substr(0, 17), "Portfolio is full");
+}
+
+// The demo with its simulator, a phonebook of our own whose entries log what the
+// simulator hears, and settings for the services as a test wants them.
+struct Demo {
+    TempDir dir;
+    std::filesystem::path log() const { return dir / "heard.txt"; }
+    Demo(const std::string& failure = "") {
+        if (!writeDemo(dir.path)) throw std::runtime_error("no demo");
+        const std::string simulator = std::string(VALOMIRE_SIM) + " --data " +
+                                      (dir / "SIMDATA").string() +
+                                      " --password DEMO --user 70000,100 --log " + log().string() +
+                                      (failure.empty() ? "" : " --fail " + failure) + " --network ";
+        writeFile(dir / "phonebook.txt", "555-0200 |" + simulator + "telenet\n" + "555-0300 |" +
+                                             simulator + "direct --service cis\n" + "555-0400 |" +
+                                             simulator + "tymnet\n");
+    }
+    // The service's telephone and network settings.
+    void logOnThrough(SettingGroup group, const std::string& number, const std::string& network) {
+        SettingsTable settings = defaultSettings();
+        settingEntry(settings, SettingGroup::printerAndDisk, setting::diskDirectory).value =
+            "C:\\DEMO";
+        settingEntry(settings, SettingGroup::dowJones, 3).value = "DEMO";
+        settingEntry(settings, SettingGroup::compuServe, 3).value = "70000,100";
+        settingEntry(settings, SettingGroup::compuServe, 4).value = "DEMO";
+        settingEntry(settings, SettingGroup::warner, 3).value = "DEMO";
+        settingEntry(settings, group, 1).value = number;
+        settingEntry(settings, group, 2).value = network;
+        writeFile(dir / "CONFIG.FIL", configFileText(settings));
+    }
+    std::string heard() const { return readFile(log()); }
+    ProgramRun run(const std::string& keys, const std::vector<std::string>& more = {}) {
+        std::vector<std::string> options = {"--clock", "0.05"};
+        options.insert(options.end(), more.begin(), more.end());
+        return runProgram(dir.path, keys, options);
+    }
+};
+
+bool sameFiles(const std::filesystem::path& a, const std::filesystem::path& b) {
+    return readFile(a) == readFile(b);
+}
+
+// Down to KO (the seventh of the demo's stocks) and MSFT after it, both marked.
+const std::string markKoAndMsft = "{Down}{Down}{Down}{Down}{Down}{Down} {Down} ";
+
+TEST(AutomaticDownload, EachServiceOverItsNetworksFetchesTheMarkedStocks) {
+    const struct {
+        char service;
+        SettingGroup group;
+        const char* number;
+        const char* network;
+        const char* firstRequest;
+        const char* lastRequest;
+    } cases[] = {
+        {'1', SettingGroup::dowJones, "555-0200", "2", ";KO P22", "DISC"},
+        {'1', SettingGroup::dowJones, "555-0400", "0", ";KO P22", "DISC"},
+        {'2', SettingGroup::compuServe, "555-0300", "0", "KO,D,2740", "OFF"},
+        {'2', SettingGroup::compuServe, "555-0400", "1", "KO,D,2740", "OFF"},
+        {'2', SettingGroup::compuServe, "555-0200", "2", "KO,D,2740", "OFF"},
+        {'3', SettingGroup::warner, "555-0200", "2", "KO,D,890703", "OFF"},
+    };
+    for (const auto& c : cases) {
+        Demo demo;
+        demo.logOnThrough(c.group, c.number, c.network);
+        ProgramRun run =
+            demo.run("11y" + markKoAndMsft + "d" + c.service + "n {until Quote Maintenance}99");
+        EXPECT_EQ(run.status, 0) << c.number << " " << run.snap("timeout");
+        // What the portfolio holds now is what the service has: the new days appended.
+        for (const char* stock : {"KO.STK", "MSFT.STK"})
+            EXPECT_TRUE(sameFiles(demo.dir / "DEMO" / stock, demo.dir / "SIMDATA" / stock))
+                << c.service << c.network << " " << stock;
+        const std::string heard = demo.heard();
+        EXPECT_NE(heard.find(std::string(c.firstRequest) + "\n"), std::string::npos) << heard;
+        EXPECT_EQ(heard.substr(heard.size() - std::strlen(c.lastRequest) - 1),
+                  std::string(c.lastRequest) + "\n");
+        EXPECT_FALSE(std::filesystem::exists(demo.dir / "DEMO" / "CIS.VLM"));
+    }
+}
+
+TEST(AutomaticDownload, PagesRowsWithoutDaysAndAnAddedSymbol) {
+    Demo demo;
+    demo.logOnThrough(SettingGroup::dowJones, "555-0200", "2");
+    // Through 890718: KO has 12 days (pages 2 then 1); DJIA, marked, has none after 891229.
+    ProgramRun dj =
+        demo.run("11y{Down}{Down} {Down}{Down}{Down}{Down} d1n {until Quote Maintenance}99",
+                 {"--today", "890718"});
+    EXPECT_EQ(dj.status, 0);
+    const std::string heard = demo.heard();
+    EXPECT_NE(heard.find(";KO P2\n;KO P1\nDISC\n"), std::string::npos) << heard;
+    EXPECT_EQ(heard.find(";DJIA"), std::string::npos);
+
+    // BRK-A added from 880104: CompuServe's form and Warner's, an unknown symbol passed over.
+    for (SettingGroup group : {SettingGroup::compuServe, SettingGroup::warner}) {
+        Demo added;
+        added.logOnThrough(group, group == SettingGroup::warner ? "555-0200" : "555-0300",
+                           group == SettingGroup::warner ? "2" : "0");
+        ProgramRun run = added.run(std::string("11yaBRK-A{Enter}c880104{Enter}d") +
+                                       (group == SettingGroup::warner ? '3' : '2') +
+                                       "n {until Quote Maintenance}99",
+                                   {"--today", "880208"});
+        EXPECT_EQ(run.status, 0) << run.snap("timeout");
+        const std::string said = added.heard();
+        EXPECT_NE(said.find(group == SettingGroup::warner ? "BRK-A,D,880104\n" : "BRK A,D,26\n"),
+                  std::string::npos)
+            << said;
+        EXPECT_FALSE(std::filesystem::exists(added.dir / "DEMO" / "BRK-A.STK"));
+    }
+}
+
+TEST(AutomaticDownload, FailuresSayWhyAndRetry) {
+    { // No entry for the number: no carrier.
+        Demo demo;
+        demo.logOnThrough(SettingGroup::compuServe, "555-9999", "0");
+        ProgramRun run = demo.run("11y" + markKoAndMsft + "d2n {until Retry}{snap failed}n99");
+        ASSERT_EQ(run.snapRows("failed").size(), 25u) << run.snap("timeout");
+        EXPECT_EQ(run.snapRows("failed")[24].substr(0, 35), "Carrier not detected, Retry (Y/N)?;");
+    }
+    { // Tymnet never asks for a login.
+        Demo demo("network-silent");
+        demo.logOnThrough(SettingGroup::dowJones, "555-0400", "1");
+        ProgramRun run = demo.run("11y" + markKoAndMsft + "d1n {until Retry}{snap failed}n99");
+        ASSERT_EQ(run.snapRows("failed").size(), 25u) << run.snap("timeout");
+        EXPECT_EQ(run.snapRows("failed")[24].substr(0, 34), "Host not responding, Retry (Y/N)?;");
+    }
+    { // Esc while Dow Jones does not answer "DJNS": Aborted, and no capture file made.
+        Demo demo("host-silent");
+        demo.logOnThrough(SettingGroup::dowJones, "555-0200", "2");
+        ProgramRun run =
+            demo.run("11y" + markKoAndMsft +
+                     "d1n {until CONNECTED}{sleep 300}{Esc}{until Retry}{snap failed}n99");
+        ASSERT_EQ(run.snapRows("failed").size(), 25u) << run.snap("timeout");
+        EXPECT_EQ(run.snapRows("failed")[24].substr(0, 22), "Aborted, Retry (Y/N)?;");
+        EXPECT_FALSE(std::filesystem::exists(demo.dir / "DEMO" / "DJNS.VLM"));
+    }
+}
+
+TEST(AutomaticDownload, ADroppedLineAndYesToTheRetry) {
+    TempDir marker;
+    Demo demo("drop:" + (marker / "dropped").string());
+    demo.logOnThrough(SettingGroup::compuServe, "555-0300", "0");
+    ProgramRun run = demo.run("11y" + markKoAndMsft +
+                              "d2n {until NO CARRIER}{Esc}{until Retry}{snap failed}y2n "
+                              "{until Quote Maintenance}99");
+    EXPECT_EQ(run.status, 0) << run.snap("timeout");
+    ASSERT_EQ(run.snapRows("failed").size(), 25u);
+    EXPECT_EQ(run.snapRows("failed")[24].substr(0, 22), "Aborted, Retry (Y/N)?;");
+    for (const char* stock : {"KO.STK", "MSFT.STK"})
+        EXPECT_TRUE(sameFiles(demo.dir / "DEMO" / stock, demo.dir / "SIMDATA" / stock)) << stock;
+}
+
+TEST(AutomaticDownload, TheAutorunFollowsWhenAsked) {
+    Demo demo;
+    demo.logOnThrough(SettingGroup::compuServe, "555-0300", "0");
+    writeFile(demo.dir / "DEMO" / "AURUN", "\"KO      \",-1,0,1,0,0,1,0,0,0,10,-1,-1,0\r\n");
+    ProgramRun run = demo.run("11y" + markKoAndMsft + "d2y {until Charting}99",
+                              {"--print-dir", demo.dir.path.string()});
+    EXPECT_EQ(run.status, 0) << run.snap("timeout");
+    EXPECT_TRUE(std::filesystem::exists(demo.dir / "CHART001.PNG"));
+}
+
+TEST(AltD, LogsOnToWarnerAndGivesTheTerminalBack) {
+    Demo demo;
+    demo.logOnThrough(SettingGroup::warner, "555-0200", "2");
+    ProgramRun run = demo.run("12 {until Ready}{A-D}3{until PRICE HISTORY}{snap back}{A-X}99");
+    EXPECT_EQ(run.status, 0) << run.snap("timeout");
+    EXPECT_NE(demo.heard().find("PRICEMU.FINLIB\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(demo.dir / "DEMO" / "WCS.VLM"));
+}
+
+} // namespace
+} // namespace valomire::testing
