@@ -134,9 +134,8 @@ std::string number(double value) {
 }
 
 std::string dateDigits(float date) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%06ld", static_cast<long>(date));
-    return text;
+    std::string text = std::to_string(static_cast<long>(date));
+    return std::string(text.size() < 6 ? 6 - text.size() : 0, '0') + text;
 }
 
 // Today as the services' clocks say: the one given, else the host's date, but no later

@@ -37,11 +37,8 @@ TEST(TradingDays, TheRulesOfTheList) {
 // A portfolio of stocks S01, S02, ... whose last quote is 880114.
 std::vector<FixtureStock> stocks(int count) {
     std::vector<FixtureStock> all;
-    for (int i = 1; i <= count; ++i) {
-        char symbol[8];
-        std::snprintf(symbol, sizeof symbol, "S%02d", i);
-        all.push_back({symbol, quotesOn({880113, 880114})});
-    }
+    for (int i = 1; i <= count; ++i)
+        all.push_back({(i < 10 ? "S0" : "S") + std::to_string(i), quotesOn({880113, 880114})});
     return all;
 }
 
