@@ -19,7 +19,8 @@ using namespace valomire;
 namespace {
 
 constexpr const char* usage =
-    "usage: valomire [--display terminal|headless] [--keys SCRIPT | --keys-file FILE]\n"
+    "usage: valomire [--display terminal|headless|window] [--aspect pc|square]\n"
+    "                [--keys SCRIPT | --keys-file FILE]\n"
     "                [--snap-dir DIR] [--drive L=DIR]... [--start L:\\DIR]\n"
     "                [--clock real|instant|FACTOR] [--font PSF]\n"
     "                [--graphics auto|kitty|sixel|symbols] [--com1 DEV|modem] [--com2 DEV|modem]\n"
@@ -35,6 +36,7 @@ struct HostOptions {
     std::optional<std::string> clock;
     std::string font = defaultFontPath;
     std::string graphics = "auto";
+    std::string aspect = "pc";
     std::vector<FaultPlan> faults;
     std::optional<std::string> printDirectory;
     std::optional<std::string> printCommand;
@@ -129,6 +131,8 @@ HostOptions parseOptions(int argc, char** argv) {
             options.font = value;
         else if (option == "--graphics")
             options.graphics = value;
+        else if (option == "--aspect")
+            options.aspect = value;
         else if (option == "--fail")
             options.faults.push_back(faultNamed(value));
         else if (option == "--drive") {
@@ -148,12 +152,13 @@ HostOptions parseOptions(int argc, char** argv) {
             if (value.size() != 6 || value.find_first_not_of("0123456789") != std::string::npos)
                 refuse("--today takes YYMMDD, for example 880115");
             options.today = value;
-        }
-        else
+        } else
             refuse("unknown option " + option);
     }
-    if (options.display != "terminal" && options.display != "headless")
-        refuse("--display is terminal or headless");
+    if (options.display != "terminal" && options.display != "headless" &&
+        options.display != "window")
+        refuse("--display is terminal, headless or window");
+    if (options.aspect != "pc" && options.aspect != "square") refuse("--aspect is pc or square");
     if (options.graphics != "auto" && options.graphics != "kitty" && options.graphics != "sixel" &&
         options.graphics != "symbols")
         refuse("--graphics is auto, kitty, sixel or symbols");
@@ -245,6 +250,16 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(headless.snapDirectory, error);
         platform.frontEnd = std::move(headless);
         setUpClock(platform.clock, options, "instant");
+    } else if (options.display == "window") {
+        if (options.keys) refuse("--keys goes with --display headless");
+        WindowFrontEnd window;
+        if (!startWindow(window, options.aspect == "square", problem)) {
+            std::cerr << "valomire: no window can be opened here (" << problem
+                      << "); --display terminal works in any terminal\n";
+            return 1;
+        }
+        platform.frontEnd = window;
+        setUpClock(platform.clock, options, "real");
     } else {
         if (options.keys) refuse("--keys goes with --display headless");
         TerminalFrontEnd terminal;
@@ -268,6 +283,7 @@ int main(int argc, char** argv) {
     auto giveBackTerminal = [&] {
         if (auto* terminal = std::get_if<TerminalFrontEnd>(&platform.frontEnd))
             stopTerminal(*terminal);
+        if (auto* window = std::get_if<WindowFrontEnd>(&platform.frontEnd)) stopWindow(*window);
         for (const std::string& problem : platform.dump.problems)
             std::cerr << "valomire: " << problem << "\n";
     };

@@ -58,13 +58,6 @@ void putCharacter(Program& p, char code) {
     if (lastColumn) newLine(p);
 }
 
-void ringBell(Program& p) {
-    if (auto* headless = std::get_if<HeadlessFrontEnd>(&p.platform.frontEnd))
-        ++headless->bells;
-    else
-        std::get<TerminalFrontEnd>(p.platform.frontEnd).bellPending = true;
-}
-
 enum class KeyOutcome { goOn, waitEnded, leave };
 
 // A key in the loop: during a wait only Esc counts; otherwise an extended key is a local
@@ -317,7 +310,7 @@ void showReceivedByte(Program& p, char byte) {
         if (screen.cursorColumn > 1)
             moveCursor(p.platform.screen, screen.cursorRow, screen.cursorColumn - 1);
         break;
-    case 7: ringBell(p); break;
+    case 7: ringBell(p.platform); break;
     case '\t':
         do putCharacter(p, ' ');
         while ((text(p).cursorColumn - 1) % 8 != 0 && text(p).cursorColumn <= text(p).width);

@@ -15,6 +15,8 @@ std::optional<RawKey> pollKey(Platform& platform) {
             using T = std::decay_t<decltype(frontEnd)>;
             if constexpr (std::is_same_v<T, HeadlessFrontEnd>)
                 return pollHeadless(frontEnd, platform.screen);
+            else if constexpr (std::is_same_v<T, WindowFrontEnd>)
+                return pollWindow(frontEnd, platform.screen);
             else
                 return pollTerminal(frontEnd, platform.screen);
         },
@@ -39,12 +41,25 @@ CalendarDate systemDate(const Platform& platform) {
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+void ringBell(Platform& platform) {
+    if (auto* headless = std::get_if<HeadlessFrontEnd>(&platform.frontEnd)) ++headless->bells;
+    if (auto* terminal = std::get_if<TerminalFrontEnd>(&platform.frontEnd))
+        terminal->bellPending = true;
+}
+
 void waitForKeyOrPort(Platform& platform, int milliseconds) {
+    const int port = serialWaitDescriptor(platform.serial);
+    if (auto* window = std::get_if<WindowFrontEnd>(&platform.frontEnd)) {
+        // The window's events and the port: the port waited on in short turns.
+        if (port < 0) return waitForWindow(*window, milliseconds);
+        pollfd line{port, POLLIN, 0};
+        poll(&line, 1, std::min(milliseconds, 10));
+        return;
+    }
     std::vector<pollfd> sources;
     if (std::holds_alternative<TerminalFrontEnd>(platform.frontEnd))
         sources.push_back({0, POLLIN, 0});
-    if (int port = serialWaitDescriptor(platform.serial); port >= 0)
-        sources.push_back({port, POLLIN, 0});
+    if (port >= 0) sources.push_back({port, POLLIN, 0});
     // A script held back by {until} has nothing to wait on: a moment, not a spin.
     if (sources.empty()) milliseconds = std::min(milliseconds, 1);
     poll(sources.data(), sources.size(), milliseconds);

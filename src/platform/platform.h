@@ -14,10 +14,11 @@
 #include "platform/screen_dump.h"
 #include "platform/serial_port.h"
 #include "platform/terminal.h"
+#include "platform/window.h"
 
 namespace valomire {
 
-using FrontEnd = std::variant<HeadlessFrontEnd, TerminalFrontEnd>;
+using FrontEnd = std::variant<HeadlessFrontEnd, TerminalFrontEnd, WindowFrontEnd>;
 
 struct OperatingSystem {
     int majorVersion = 3; // the disk system the program was written for, 2.00 or later
@@ -46,6 +47,8 @@ CalendarDate systemDate(const Platform& platform);
 std::optional<RawKey> pollKey(Platform& platform);
 // Waits for a key, showing the screen while it waits.
 RawKey waitKey(Platform& platform);
+// Rings the user's bell: the terminal's; counted headless; a window has none.
+void ringBell(Platform& platform);
 // Waits, at most the milliseconds given, until a key may be there or the serial port has
 // brought something; an idle terminal thus waits in the kernel, using no CPU.
 void waitForKeyOrPort(Platform& platform, int milliseconds);

@@ -1,0 +1,67 @@
+// The window front-end, on SDL2: the PC's screen in a desktop window of its own, as its
+// colour display showed it. The text screen in the PC's 8x8 font and sixteen colours with
+// its blinking underline cursor, the graphics screen pixel for pixel, scaled by the
+// largest whole factor that fits, centred on black, each pixel 1.2 times as tall as it is
+// wide (the 4:3 shape of the display) unless square pixels are asked for. Keys come as
+// the PC's keyboard gave them; typed characters from the system's text input, so that
+// keyboard layouts work. Closing the window ends the program.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/screen.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace valomire {
+
+struct WindowFrontEnd {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    bool squarePixels = false;
+    unsigned long long shownVersion = ~0ULL;
+    bool cursorShown = false; // the blinking cursor's phase last presented
+    bool needsRedraw = true;
+    Graphics shownGraphics;        // the graphics screen as last shown: drawing needs no notice
+    std::deque<RawKey> keys;       // decoded, not yet read
+    bool textAfterCommand = false; // a key with Ctrl or Alt made: its text is not typed
+};
+
+// The picture of the screen: the text screen's cells drawn in the font (40 columns give
+// 320 x 200, 80 give 640 x 200), the cursor as an underline on its cell's last two rows
+// when shown, or the graphics screen; 0xRRGGBB a pixel.
+std::vector<std::uint32_t> screenPicture(const Screen& screen, bool cursorShown, int& width,
+                                         int& height);
+
+// Where a picture of the screen goes in a window of a size: the whole factor, the size it
+// is shown at (each pixel 1.2 times as tall, unless square), and its top left corner.
+struct WindowPlacement {
+    int scale, x, y, width, height;
+};
+WindowPlacement windowPlacement(int windowWidth, int windowHeight, int pictureWidth,
+                                int pictureHeight, bool squarePixels);
+
+// The key the PC gave for a key pressed with its modifiers (SDL key code and KMOD bits);
+// nothing for a key that types text (it comes as text) or gives no key.
+std::optional<RawKey> keyOfSdl(int keyCode, int modifiers);
+// The key of a typed character (UTF-8 text input), in the PC's character set.
+std::optional<RawKey> keyOfText(const char* utf8);
+
+// Opens the window. False, with the reason in `problem`, where no window can be opened.
+bool startWindow(WindowFrontEnd& window, bool squarePixels, std::string& problem);
+void stopWindow(WindowFrontEnd& window);
+// Presents the screen if it changed (or the cursor blinked), then returns a key, if any.
+// Closing the window ends the program (ProgramEnd, status 0).
+std::optional<RawKey> pollWindow(WindowFrontEnd& window, const Screen& screen);
+// Waits for the window's next event, at most the milliseconds given.
+void waitForWindow(WindowFrontEnd& window, int milliseconds);
+
+} // namespace valomire
