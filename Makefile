@@ -9,7 +9,7 @@ CMAKE_FLAGS += -DVALOMIRE_WERROR=ON
 endif
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test bench sanitize fuzz fuzz-smoke clean deps-run deps-test deps-ci deps-bench
+.PHONY: all build run test bench sanitize fuzz fuzz-smoke clean deps-run deps-test deps-ci deps-bench window
 
 all: build
 
@@ -27,6 +27,13 @@ run: deps-run
 	mkdir -p run
 	test -f run/DEMO/PORTFILE || $(BUILD)/valomire-demo run
 	cd run && ../$(BUILD)/valomire
+
+# The same in a window of its own (SDL2) instead of the terminal.
+window: deps-run
+	$(MAKE) build
+	mkdir -p run
+	test -f run/DEMO/PORTFILE || $(BUILD)/valomire-demo run
+	cd run && ../$(BUILD)/valomire --display window
 
 test: deps-test
 	$(MAKE) build

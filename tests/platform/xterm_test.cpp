@@ -13,53 +13,10 @@
 
 #include "platform/terminal_graphics.h"
 #include "support/harness.h"
+#include "support/x_display.h"
 
 namespace valomire::testing {
 namespace {
-
-// An X window dump of 32 bits a pixel, as xwd writes it.
-struct Dump {
-    int width = 0, height = 0, bytesPerLine = 0;
-    std::string data;
-    std::size_t first = 0;
-    Rgb8 at(int x, int y) const {
-        const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + first +
-                        static_cast<std::size_t>(y) * bytesPerLine +
-                        static_cast<std::size_t>(x) * 4;
-        return {p[2], p[1], p[0]};
-    }
-};
-
-std::uint32_t bigEndian(const std::string& data, std::size_t field) {
-    const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + 4 * field;
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
-bool readDump(const std::filesystem::path& file, Dump& dump) {
-    dump.data = readFile(file);
-    if (dump.data.size() < 100) return false;
-    dump.width = static_cast<int>(bigEndian(dump.data, 4));
-    dump.height = static_cast<int>(bigEndian(dump.data, 5));
-    dump.bytesPerLine = static_cast<int>(bigEndian(dump.data, 12));
-    dump.first = bigEndian(dump.data, 0) + 12 * bigEndian(dump.data, 19);
-    return bigEndian(dump.data, 11) == 32 &&
-           dump.data.size() >=
-               dump.first + static_cast<std::size_t>(dump.bytesPerLine) * dump.height;
-}
-
-bool run(const std::string& command) {
-    return std::system(command.c_str()) == 0;
-}
-
-std::string output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-        pclose(pipe);
-    }
-    return text;
-}
 
 TEST(Xterm, TheChartIsTheHeadlessPictureAtItsPlace) {
     if (!run("command -v Xvfb xterm xdotool xwd >/dev/null 2>&1"))
@@ -71,20 +28,12 @@ TEST(Xterm, TheChartIsTheHeadlessPictureAtItsPlace) {
     std::vector<Rgb8> palette;
     ASSERT_TRUE(readPaletted(headless.snaps / "chart.png", pixels, palette));
 
-    const std::string display = ":" + std::to_string(90 + getpid() % 100);
+    XServer xvfb(90);
+    const std::string& display = xvfb.display;
     const std::string x = "DISPLAY=" + display + " ";
-    pid_t server = fork();
-    if (server == 0) {
-        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
     auto stop = [&](pid_t pid) {
         if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
     };
-    std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     pid_t terminal = fork();
     if (terminal == 0) {
         setenv("DISPLAY", display.c_str(), 1);
@@ -100,7 +49,7 @@ TEST(Xterm, TheChartIsTheHeadlessPictureAtItsPlace) {
         window = output(x + "xdotool search --class xterm 2>/dev/null | head -1");
     }
     if (window.empty()) {
-        stop(terminal), stop(server);
+        stop(terminal);
         GTEST_SKIP() << "xterm did not start under Xvfb";
     }
     window.pop_back();
@@ -117,7 +66,7 @@ TEST(Xterm, TheChartIsTheHeadlessPictureAtItsPlace) {
     run(x + "xwd -root -silent > " + (dir / "screen.xwd").string());
     type("m99");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    stop(terminal), stop(server);
+    stop(terminal);
 
     // The window's cells: 80 x 30 of them, without a border, at the screen's top left.
     int width = 0, height = 0;

@@ -1,0 +1,89 @@
+// The window front-end on SDL's offscreen driver: a key's work to the presented frame for a
+// menu and for a chart's PgDn (the screen drawn anew, then presented), and presenting one
+// frame of the chart in windows of 640 x 480 (twice the PC's screen) and 1920 x 1080.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "bench_demo.h"
+#include "charts/averages.h"
+#include "charts/chart_commands.h"
+#include "charts/chart_menu.h"
+#include "platform/platform.h"
+#include "shell/main_menu.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "store/portfolio_index.h"
+#include "store/stock_files.h"
+
+using namespace valomire;
+
+namespace {
+
+// The demo's IBM charted in a window, as ChartedDemo does in the terminal's benchmarks.
+struct WindowChart {
+    Platform platform;
+    Program p{platform};
+    bool open = false;
+    explicit WindowChart(int width, int height) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string problem;
+        platform.screen.font = *loadPsfFont(defaultFontPath, problem);
+        WindowFrontEnd window;
+        if (!startWindow(window, false, problem)) return;
+        SDL_SetWindowSize(window.window, width, height);
+        platform.frontEnd = window;
+        open = true;
+        platform.clock.instant = true;
+        mapDrive(platform.files, 'C', demo().root);
+        changeDirectory(platform.files, "C:\\DEMO");
+        p.settings = defaultSettings();
+        applyAllSettings(p);
+        p.portfolioPathPrefix = "C:";
+        loadPortfolioIndex(p);
+        p.currentStock = findStock(p.portfolio, "IBM");
+        nameStock(p, "IBM");
+        p.chart.autorunMode = true; // drawn and returned, no command loop
+        loadChart(p);
+        p.chart.autorunMode = false;
+        p.chart.averages[0] = {20, AverageKind::simple, 0};
+        computeAverage(p, 1);
+    }
+    ~WindowChart() {
+        if (open) stopWindow(std::get<WindowFrontEnd>(platform.frontEnd));
+    }
+    void presentNow() { pollKey(platform); }
+};
+
+void windowKeyToFrame(benchmark::State& state) {
+    WindowChart chart(960, 720);
+    if (!chart.open) return state.SkipWithError("no offscreen window");
+    const bool menu = state.range(0) == 0;
+    int first = 1;
+    for (auto _ : state) {
+        if (menu) {
+            drawMenu(chart.p,
+                     MenuScreen{"Charting", 17, {{'1', "View Portfolio"}, {'9', "Main Menu"}}});
+        } else {
+            chart.p.chart.windowFirst = first = first == 1 ? 136 : 1; // PgDn, then back
+            redrawChart(chart.p);
+        }
+        chart.presentNow();
+    }
+}
+BENCHMARK(windowKeyToFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void windowPresent(benchmark::State& state) {
+    WindowChart chart(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!chart.open) return state.SkipWithError("no offscreen window");
+    auto& window = std::get<WindowFrontEnd>(chart.platform.frontEnd);
+    for (auto _ : state) {
+        window.needsRedraw = true;
+        chart.presentNow();
+    }
+}
+BENCHMARK(windowPresent)->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+} // namespace

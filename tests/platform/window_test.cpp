@@ -1,0 +1,224 @@
+// The window front-end: its keys as the PC's, its picture of the text and graphics screens
+// against the models, the placement and aspect rule, a window on SDL's offscreen driver read
+// back pixel for pixel, and the program in a window under Xvfb (skipped without Xvfb).
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/keys.h"
+#include "platform/program_end.h"
+#include "platform/window.h"
+#include "support/harness.h"
+#include "support/x_display.h"
+
+namespace valomire::testing {
+namespace {
+
+TEST(WindowKeys, EveryKeyAsThePcGaveIt) {
+    const struct {
+        int sym, mod;
+        RawKey key;
+    } cases[] = {
+        {SDLK_RETURN, 0, plainKey(13)},
+        {SDLK_KP_ENTER, 0, plainKey(13)},
+        {SDLK_ESCAPE, 0, plainKey(27)},
+        {SDLK_BACKSPACE, 0, plainKey(8)},
+        {SDLK_TAB, 0, plainKey(9)},
+        {SDLK_TAB, KMOD_LSHIFT, extendedKey(scan::shiftTab)},
+        {SDLK_HOME, 0, extendedKey(scan::home)},
+        {SDLK_END, 0, extendedKey(scan::end)},
+        {SDLK_HOME, KMOD_LCTRL, extendedKey(scan::ctrlHome)},
+        {SDLK_END, KMOD_RCTRL, extendedKey(scan::ctrlEnd)},
+        {SDLK_PAGEUP, 0, extendedKey(scan::pageUp)},
+        {SDLK_PAGEDOWN, 0, extendedKey(scan::pageDown)},
+        {SDLK_UP, 0, extendedKey(scan::up)},
+        {SDLK_DOWN, 0, extendedKey(scan::down)},
+        {SDLK_LEFT, 0, extendedKey(scan::left)},
+        {SDLK_RIGHT, 0, extendedKey(scan::right)},
+        {SDLK_DELETE, 0, extendedKey(scan::del)},
+        {SDLK_INSERT, 0, extendedKey(scan::ins)},
+        {SDLK_F1, 0, extendedKey(59)},
+        {SDLK_F10, 0, extendedKey(68)},
+        {SDLK_c, KMOD_LCTRL, plainKey(3)},
+        {SDLK_z, KMOD_RCTRL, plainKey(26)},
+        {SDLK_h, KMOD_LALT, extendedKey(35)}, // the terminal's help box
+        {SDLK_x, KMOD_LALT, extendedKey(45)},
+        {SDLK_1, KMOD_LALT, extendedKey(*altScanCode('1'))},
+    };
+    for (const auto& c : cases) {
+        auto key = keyOfSdl(c.sym, c.mod);
+        ASSERT_TRUE(key.has_value()) << c.sym;
+        EXPECT_EQ(*key, c.key) << c.sym << " " << c.mod;
+    }
+    EXPECT_FALSE(keyOfSdl(SDLK_a, 0)); // a letter types text
+    EXPECT_EQ(keyOfText("a"), plainKey('a'));
+    EXPECT_EQ(keyOfText("\xc3\xa9"), plainKey(130)); // é in the PC's character set
+    EXPECT_FALSE(keyOfText("\xe2\x82\xac"));         // no euro sign on the PC
+}
+
+TEST(WindowPicture, TheModelsPixelForPixel) {
+    Screen screen;
+    screen.font = testFont();
+    showText(screen, 40);
+    setTextColours(screen.text, 14, 1, 0);
+    writeAt(screen, 3, 5, "A");
+    setCursorVisible(screen, true);
+    moveCursor(screen, 10, 2);
+    int width = 0, height = 0;
+    auto picture = screenPicture(screen, true, width, height);
+    ASSERT_EQ(width, 320);
+    ASSERT_EQ(height, 200);
+    const Glyph& a = screen.font.glyphs['A'];
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const Rgb want = cgaRgb((a[static_cast<std::size_t>(y)] & (0x80 >> x)) ? 14 : 1);
+            const std::uint32_t got = picture[static_cast<std::size_t>((16 + y) * 320 + 32 + x)];
+            EXPECT_EQ(got, static_cast<std::uint32_t>(want.r << 16 | want.g << 8 | want.b));
+        }
+    // The cursor: the last two rows of its cell, in the foreground colour, when shown.
+    const Rgb cursorColour = cgaRgb(cellAt(screen.text, 10, 2).foreground);
+    const std::uint32_t ink =
+        static_cast<std::uint32_t>(cursorColour.r << 16 | cursorColour.g << 8 | cursorColour.b);
+    EXPECT_EQ(picture[static_cast<std::size_t>((72 + 7) * 320 + 8)], ink);
+    EXPECT_NE(picture[static_cast<std::size_t>((72 + 5) * 320 + 8)], ink);
+    EXPECT_NE(screenPicture(screen, false, width, height)[(72 + 7) * 320 + 8], ink);
+
+    showGraphics(screen, 1, true);
+    setPixel(screen.graphics, 10, 20, 2);
+    picture = screenPicture(screen, false, width, height);
+    const Rgb magenta = cgaRgb(shownColour(screen.graphics, 2));
+    EXPECT_EQ(picture[20 * 320 + 10],
+              static_cast<std::uint32_t>(magenta.r << 16 | magenta.g << 8 | magenta.b));
+}
+
+TEST(WindowPicture, WholeFactorsInTheDisplaysShape) {
+    const struct {
+        int windowWidth, windowHeight, pictureWidth;
+        bool square;
+        WindowPlacement want;
+    } cases[] = {
+        {960, 720, 320, false, {3, 0, 0, 960, 720}}, // 4:3: each pixel 1.2 tall
+        {1000, 700, 320, false, {2, 180, 110, 640, 480}},
+        {1920, 1080, 320, false, {4, 320, 60, 1280, 960}}, // full HD
+        {960, 720, 320, true, {3, 0, 60, 960, 600}},       // square pixels
+        {300, 200, 320, false, {1, -10, -20, 320, 240}},   // too small: 1, centred
+        {1280, 960, 640, false, {4, 0, 0, 1280, 960}},     // 80 columns in the same box
+    };
+    for (const auto& c : cases) {
+        WindowPlacement got =
+            windowPlacement(c.windowWidth, c.windowHeight, c.pictureWidth, 200, c.square);
+        EXPECT_EQ(got.scale, c.want.scale) << c.windowWidth << "x" << c.windowHeight;
+        EXPECT_EQ(got.x, c.want.x) << c.windowWidth;
+        EXPECT_EQ(got.y, c.want.y) << c.windowWidth;
+        EXPECT_EQ(got.width, c.want.width) << c.windowWidth;
+        EXPECT_EQ(got.height, c.want.height) << c.windowWidth;
+    }
+}
+
+TEST(WindowOnScreen, TheOffscreenWindowShowsTheChartAtItsScale) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    WindowFrontEnd window;
+    std::string problem;
+    if (!startWindow(window, true, problem)) GTEST_SKIP() << "no offscreen window: " << problem;
+    Screen screen;
+    screen.font = testFont();
+    showGraphics(screen, 0, false);
+    for (int x = 0; x < 320; ++x) setPixel(screen.graphics, x, (x * 7) % 200, 1 + x % 3);
+    EXPECT_FALSE(pollWindow(window, screen)); // presented; no key
+    std::vector<std::uint32_t> shown(960 * 720);
+    ASSERT_EQ(SDL_RenderReadPixels(window.renderer, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(),
+                                   960 * 4),
+              0);
+    int width = 0, height = 0;
+    const auto picture = screenPicture(screen, false, width, height);
+    int wrong = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 960; ++x)
+            wrong += (shown[static_cast<std::size_t>((60 + y) * 960 + x)] & 0xFFFFFF) !=
+                     picture[static_cast<std::size_t>((y / 3) * 320 + x / 3)];
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(shown[10 * 960 + 10] & 0xFFFFFF, 0u); // black around it
+    // Closing the window ends the program as 9 End does.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    try {
+        pollWindow(window, screen);
+        ADD_FAILURE() << "the closed window went on";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 0);
+    }
+    stopWindow(window);
+}
+
+// The program in a window under Xvfb, driven by xdotool: its chart is the headless
+// snapshot of the same screen, three times as large in the square-pixel form.
+TEST(WindowOnScreen, TheProgramsChartUnderXvfb) {
+    if (!run("command -v Xvfb xdotool xwd >/dev/null 2>&1"))
+        GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    TempDir dir;
+    ASSERT_TRUE(writeDemo(dir.path));
+    ProgramRun headless = runProgram(dir.path, "32IBM{Enter}y{snap chart}m99");
+    std::vector<int> pixels;
+    std::vector<Rgb8> palette;
+    ASSERT_TRUE(readPaletted(headless.snaps / "chart.png", pixels, palette));
+    XServer xvfb(190);
+    const std::string& display = xvfb.display;
+    pid_t program = fork();
+    if (program == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("SDL_VIDEODRIVER");
+        if (chdir(dir.path.c_str()) != 0) _exit(127);
+        execl(VALOMIRE_BINARY, VALOMIRE_BINARY, "--display", "window", "--aspect", "square",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string x = "DISPLAY=" + display + " ";
+    std::string window;
+    for (int i = 0; i < 100 && window.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        window = output(x + "xdotool search --name Valomire 2>/dev/null | head -1");
+    }
+    auto stop = [](pid_t pid) { kill(pid, SIGTERM), waitpid(pid, nullptr, 0); };
+    if (window.empty()) {
+        stop(program);
+        GTEST_SKIP() << "no window under Xvfb";
+    }
+    window.pop_back();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    run(x + "xdotool type --window " + window + " --delay 50 32IBM 2>/dev/null");
+    run(x + "xdotool key --window " + window + " Return 2>/dev/null");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run(x + "xdotool type --window " + window + " --delay 50 y 2>/dev/null");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string geometry = output(x + "xdotool getwindowgeometry " + window);
+    run(x + "xwd -root -silent > " + (dir / "screen.xwd").string());
+    run(x + "xdotool type --window " + window + " --delay 50 m99 2>/dev/null");
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(program, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    int left = 0, top = 0;
+    ASSERT_EQ(
+        std::sscanf(geometry.c_str() + geometry.find("Position: "), "Position: %d,%d", &left, &top),
+        2)
+        << geometry;
+    Dump dump;
+    ASSERT_TRUE(readDump(dir / "screen.xwd", dump));
+    int wrong = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int px = 0; px < 960; ++px)
+            wrong += !(dump.at(left + px, top + 60 + y) ==
+                       palette[static_cast<std::size_t>(
+                           pixels[static_cast<std::size_t>((y / 3) * 320 + px / 3)])]);
+    EXPECT_EQ(wrong, 0);
+}
+
+} // namespace
+} // namespace valomire::testing

@@ -1,0 +1,89 @@
+// Test support for the front-ends shown under Xvfb: the server itself, commands run beside
+// it, and the screen as xwd dumps it.
+#pragma once
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/harness.h"
+
+namespace valomire::testing {
+
+// An X window dump of 24 or 32 bits a pixel, as xwd writes it.
+struct Dump {
+    int width = 0, height = 0, bytesPerLine = 0, bytesPerPixel = 4;
+    std::string data;
+    std::size_t first = 0;
+    Rgb8 at(int x, int y) const {
+        const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + first +
+                        static_cast<std::size_t>(y) * bytesPerLine +
+                        static_cast<std::size_t>(x) * bytesPerPixel;
+        return {p[2], p[1], p[0]};
+    }
+};
+
+inline std::uint32_t bigEndian(const std::string& data, std::size_t field) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + 4 * field;
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+inline bool readDump(const std::filesystem::path& file, Dump& dump) {
+    dump.data = readFile(file);
+    if (dump.data.size() < 100) return false;
+    dump.width = static_cast<int>(bigEndian(dump.data, 4));
+    dump.height = static_cast<int>(bigEndian(dump.data, 5));
+    dump.bytesPerLine = static_cast<int>(bigEndian(dump.data, 12));
+    dump.first = bigEndian(dump.data, 0) + 12 * bigEndian(dump.data, 19);
+    // Three or four bytes a pixel, blue first.
+    const auto bitsPerPixel = bigEndian(dump.data, 11);
+    dump.bytesPerPixel = static_cast<int>(bitsPerPixel / 8);
+    return (bitsPerPixel == 32 || bitsPerPixel == 24) &&
+           dump.bytesPerLine >= dump.width * dump.bytesPerPixel &&
+           dump.data.size() >=
+               dump.first + static_cast<std::size_t>(dump.bytesPerLine) * dump.height;
+}
+
+inline bool run(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+inline std::string output(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+        pclose(pipe);
+    }
+    return text;
+}
+
+// An Xvfb server of 1024 x 768 on a display of its own, stopped at the end.
+struct XServer {
+    std::string display;
+    pid_t pid = -1;
+    explicit XServer(int base) : display(":" + std::to_string(base + getpid() % 100)) {
+        pid = fork();
+        if (pid == 0) {
+            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~XServer() {
+        if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+};
+
+} // namespace valomire::testing
