@@ -26,7 +26,7 @@ std::optional<RawKey> pollKey(Platform& platform) {
 RawKey waitKey(Platform& platform) {
     for (;;) {
         if (auto key = pollKey(platform)) return *key;
-        waitForKeyOrPort(platform, 5);
+        waitForKeyOrPort(platform, 55); // a tick at most; a key ends the wait at once
     }
 }
 
