@@ -7,6 +7,14 @@
 
 #include <unistd.h>
 
+#include "platform/platform.h"
+#include "shell/program.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "store/portfolio_index.h"
+#include "store/portfolio_table.h"
+#include "store/stock_files.h"
+
 namespace valomire {
 
 struct Demo {
@@ -25,6 +33,19 @@ struct Demo {
 inline const Demo& demo() {
     static Demo d;
     return d;
+}
+
+// The demo's portfolio opened in a program, with IBM, its 550 quotes, as the stock.
+inline void openDemoPortfolio(Platform& platform, Program& p) {
+    platform.clock.instant = true;
+    mapDrive(platform.files, 'C', demo().root);
+    changeDirectory(platform.files, "C:\\DEMO");
+    p.settings = defaultSettings();
+    applyAllSettings(p);
+    p.portfolioPathPrefix = "C:";
+    loadPortfolioIndex(p);
+    p.currentStock = findStock(p.portfolio, "IBM");
+    nameStock(p, "IBM");
 }
 
 } // namespace valomire

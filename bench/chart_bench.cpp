@@ -51,15 +51,7 @@ struct ChartedDemo {
         headless.script = *parseKeyScript("m", problem);
         headless.snapDirectory = demo().root;
         platform.frontEnd = std::move(headless);
-        platform.clock.instant = true;
-        mapDrive(platform.files, 'C', demo().root);
-        changeDirectory(platform.files, "C:\\DEMO");
-        p.settings = defaultSettings();
-        applyAllSettings(p);
-        p.portfolioPathPrefix = "C:";
-        loadPortfolioIndex(p);
-        p.currentStock = findStock(p.portfolio, "IBM");
-        nameStock(p, "IBM");
+        openDemoPortfolio(platform, p);
         loadChart(p);
         p.chart.averages[0] = {20, AverageKind::simple, 5};
         p.chart.averages[1] = {50, AverageKind::exponential, 0};

@@ -36,15 +36,7 @@ struct WindowChart {
         SDL_SetWindowSize(window.window, width, height);
         platform.frontEnd = window;
         open = true;
-        platform.clock.instant = true;
-        mapDrive(platform.files, 'C', demo().root);
-        changeDirectory(platform.files, "C:\\DEMO");
-        p.settings = defaultSettings();
-        applyAllSettings(p);
-        p.portfolioPathPrefix = "C:";
-        loadPortfolioIndex(p);
-        p.currentStock = findStock(p.portfolio, "IBM");
-        nameStock(p, "IBM");
+        openDemoPortfolio(platform, p);
         p.chart.autorunMode = true; // drawn and returned, no command loop
         loadChart(p);
         p.chart.autorunMode = false;

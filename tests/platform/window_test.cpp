@@ -167,11 +167,9 @@ TEST(WindowOnScreen, TheProgramsChartUnderXvfb) {
     if (!run("command -v Xvfb xdotool xwd >/dev/null 2>&1"))
         GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
     TempDir dir;
-    ASSERT_TRUE(writeDemo(dir.path));
-    ProgramRun headless = runProgram(dir.path, "32IBM{Enter}y{snap chart}m99");
     std::vector<int> pixels;
     std::vector<Rgb8> palette;
-    ASSERT_TRUE(readPaletted(headless.snaps / "chart.png", pixels, palette));
+    ASSERT_TRUE(headlessChart(dir.path, pixels, palette));
     XServer xvfb(190);
     const std::string& display = xvfb.display;
     pid_t program = fork();

@@ -22,11 +22,9 @@ TEST(Xterm, TheChartIsTheHeadlessPictureAtItsPlace) {
     if (!run("command -v Xvfb xterm xdotool xwd >/dev/null 2>&1"))
         GTEST_SKIP() << "Xvfb, xterm, xdotool or xwd is not installed";
     TempDir dir;
-    ASSERT_TRUE(writeDemo(dir.path));
-    ProgramRun headless = runProgram(dir.path, "32IBM{Enter}y{snap chart}m99");
     std::vector<int> pixels;
     std::vector<Rgb8> palette;
-    ASSERT_TRUE(readPaletted(headless.snaps / "chart.png", pixels, palette));
+    ASSERT_TRUE(headlessChart(dir.path, pixels, palette));
 
     XServer xvfb(90);
     const std::string& display = xvfb.display;

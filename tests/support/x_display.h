@@ -64,6 +64,15 @@ inline std::string output(const std::string& command) {
     return text;
 }
 
+// The headless snapshot of IBM's chart on the demo in a directory: its pixels' palette
+// indices and the palette.
+inline bool headlessChart(const std::filesystem::path& dir, std::vector<int>& pixels,
+                          std::vector<Rgb8>& palette) {
+    if (!writeDemo(dir)) return false;
+    ProgramRun headless = runProgram(dir, "32IBM{Enter}y{snap chart}m99");
+    return readPaletted(headless.snaps / "chart.png", pixels, palette);
+}
+
 // An Xvfb server of 1024 x 768 on a display of its own, stopped at the end.
 struct XServer {
     std::string display;
