@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "comms/download_list.h"
 #include "comms/terminal.h"
 #include "shell/console.h"
 #include "shell/failures.h"
@@ -52,7 +53,13 @@ class Peer {
             }
         }
     }
+    // "|pause|" in an answer: the far end takes a fifth of a second there.
     void sendAll(std::string_view bytes) {
+        if (auto pause = bytes.find("|pause|"); pause != std::string_view::npos) {
+            sendAll(bytes.substr(0, pause));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return sendAll(bytes.substr(pause + 7));
+        }
         while (!bytes.empty()) {
             ssize_t n = write(master_, bytes.data(), bytes.size());
             if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -282,6 +289,39 @@ TEST(CommunicationsMenu, APortThatIsNotThereOrNoSerialLine) {
         }
         EXPECT_NE(line.snap("said").find(c.message), std::string::npos) << c.device;
     }
+}
+
+// Warner on a direct line, against a peer that answers its prompts: every byte the script
+// sends, in order, and the quote it fetched read into the portfolio.
+TEST(LogonScript, WarnerSendsExactlyItsLines) {
+    Line line("3n {until ~~~}", {{"KO", quotesOn({890630})}});
+    line.platform.clock.instant = false;
+    line.platform.clock.factor = 0.02; // a pause of 36 ticks in 40 ms
+    line.setModem(setting::dialCommand, "ATDT");
+    settingEntry(line.p.settings, SettingGroup::warner, 1).value = "555";
+    settingEntry(line.p.settings, SettingGroup::warner, 2).value = "0";
+    settingEntry(line.p.settings, SettingGroup::warner, 3).value = "PW";
+    TerminalState& t = line.p.terminal;
+    t.downloadCount = 1;
+    t.downloadList = {{"KO      ", 0, 890703, 3}};
+    line.p.portfolio.rows[1].downloadMark = -1;
+    Peer peer(line.master, {{'\r', ""},
+                            {'\r', "|pause|CONNECT 1200\r\n|pause|Enter password please:"},
+                            {'\r', "\r\n!"},
+                            {'\r', "\r\n!"},
+                            {'\r', "\r\nPRICE HISTORY\r\n:"},
+                            {'\r', "KO,COCA COLA,1,0\r\n890703,1000,42,41,41.5\r\n\r\n:"},
+                            {'\r', "!"}});
+    try {
+        scanAndChooseService(line.p);
+        ADD_FAILURE() << "the script did not end in the reading";
+    } catch (const GoTo& goTo) {
+        EXPECT_EQ(goTo.to, Destination::quoteMaintenance);
+    }
+    EXPECT_EQ(peer.heard(), "\rATDT555\r1SYNSTK,PW\rT 37,0\rPRICEMU.FINLIB\rKO,D,890703\r\rOFF\r");
+    auto quotes = stockQuotes(line.dir / "KO.STK");
+    ASSERT_EQ(quotes.size(), 2u);
+    EXPECT_EQ(quotes[1], (QuoteRecord{890703, 1000, 42, 41, 41.5f}));
 }
 
 } // namespace
