@@ -133,11 +133,6 @@ std::string number(double value) {
     return text.str();
 }
 
-std::string dateDigits(float date) {
-    std::string text = std::to_string(static_cast<long>(date));
-    return std::string(text.size() < 6 ? 6 - text.size() : 0, '0') + text;
-}
-
 // Today as the services' clocks say: the one given, else the host's date, but no later
 // than the last day the stock files can hold.
 float today() {
@@ -211,7 +206,7 @@ void dowJones(const Options& options) {
             const long last = static_cast<long>(quotes.size()) - 12L * (n - 1);
             for (long i = std::max(0L, last - 12); i < last; ++i) {
                 const QuoteRecord& q = quotes[static_cast<std::size_t>(i)];
-                const std::string d = dateDigits(q.date);
+                const std::string d = valomire::dateDigits(q.date);
                 char row[80];
                 std::snprintf(row, sizeof row, "%s/%s/%s %-10s%-10s%-10s%ld\r\n",
                               d.substr(2, 2).c_str(), d.substr(4, 2).c_str(),
@@ -255,8 +250,9 @@ void compuServe(const Options& options) {
         if (!quotesOf(options, symbol).empty()) {
             text = symbol + "," + symbol + " COMMON," + std::to_string(quotes.size()) + "\r\n";
             for (const QuoteRecord& q : quotes)
-                text += dateDigits(q.date) + "," + number(q.volume) + "," + number(q.high) + "," +
-                        number(q.high - q.low) + "," + number(q.high - q.close) + ",0\r\n";
+                text += valomire::dateDigits(q.date) + "," + number(q.volume) + "," +
+                        number(q.high) + "," + number(q.high - q.low) + "," +
+                        number(q.high - q.close) + ",0\r\n";
         }
         answer(options, text + ":"); // an unknown symbol: the prompt alone
     }
@@ -292,8 +288,8 @@ void warner(const Options& options) {
             text = symbol + "," + symbol + " COMMON,1,0\r\n";
             for (const QuoteRecord& q : quotes)
                 if (q.date >= from)
-                    text += dateDigits(q.date) + "," + number(q.volume) + "," + number(q.high) +
-                            "," + number(q.low) + "," + number(q.close) + "\r\n";
+                    text += valomire::dateDigits(q.date) + "," + number(q.volume) + "," +
+                            number(q.high) + "," + number(q.low) + "," + number(q.close) + "\r\n";
             text += "\r\n";
         }
         answer(options, text + ":");

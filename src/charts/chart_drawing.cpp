@@ -159,20 +159,13 @@ void drawBars(Program& p) {
         plotPricePoint(p, barX(p, i), p.chartMatrix[static_cast<std::size_t>(i)][column::close], 3);
 }
 
-std::string yymmdd(float date) {
-    std::string text = numberText(date);
-    if (!text.empty() && text[0] == '-') text.erase(0, 1);
-    if (text.size() < 6) text.insert(0, 6 - text.size(), '0');
-    return text.substr(text.size() - 6);
-}
-
 void drawDateAxis(Program& p) {
     const ChartState& c = p.chart;
     for (int x = 42; x <= 302; x += 10) line(p, x, 165, x, 166, 1);
     for (int i = c.windowFirst; i <= c.windowLast; i += 15) {
         int x = barX(p, i);
         line(p, x, 165, x, 166, 3);
-        std::string date = yymmdd(p.chartMatrix[static_cast<std::size_t>(i)][column::date]);
+        std::string date = dateDigits(p.chartMatrix[static_cast<std::size_t>(i)][column::date]);
         std::string day = date.substr(4, 2);
         if (day[0] == '0') day.erase(0, 1);
         // A damaged record's date may hold no digits there ("1E+30").
@@ -186,10 +179,10 @@ void drawDateAxis(Program& p) {
         layBlock(graphics(p), 8 * cell - 8, 168, label, LayMode::xorWith);
         layBlock(graphics(p), x, 168, label, LayMode::orWith);
     }
-    writeAt(
-        p, 22, 2,
-        yymmdd(p.chartMatrix[static_cast<std::size_t>(c.windowFirst)][column::date]).substr(0, 2) +
-            "'");
+    writeAt(p, 22, 2,
+            dateDigits(p.chartMatrix[static_cast<std::size_t>(c.windowFirst)][column::date])
+                    .substr(0, 2) +
+                "'");
     if (c.windowFirst != 1) writeAt(p, 22, 5, "\x11");
     if (c.windowLast != c.quoteCount) writeAt(p, 22, 40, "\x10");
 }

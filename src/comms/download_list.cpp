@@ -7,6 +7,7 @@
 #include "platform/keys.h"
 #include "shell/console.h"
 #include "shell/failures.h"
+#include "shell/number_text.h"
 #include "shell/texts.h"
 #include "store/portfolio_selection.h"
 #include "store/portfolio_table.h"
@@ -18,10 +19,6 @@ namespace {
 
 constexpr int listTop = 4, shownRows = 20;
 
-TerminalState& state(Program& p) {
-    return p.terminal;
-}
-
 int dayOf(TradingDate date) {
     return toDayNumber(date).dayNumber;
 }
@@ -30,28 +27,23 @@ DownloadRow& rowAt(Program& p, int row) {
     return p.terminal.downloadList[static_cast<std::size_t>(row - 1)];
 }
 
-// A number as the PC prints it: a blank for its sign, then its digits.
-std::string printed(long long value) {
-    return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);
-}
-
 // Columns 2 to 23 of a list row: the mark, the symbol, the from date and the days (the
 // last digit in column 23).
 std::string rowText(Program& p, int row) {
     const DownloadRow& r = rowAt(p, row);
     std::string text = std::string(downloadMarkOf(p, row) != 0 ? "*" : " ") + symbol8(r.symbol) +
-                       " " + printed(static_cast<long long>(r.from));
-    std::string days = printed(r.days);
+                       " " + signedNumberText(r.from);
+    std::string days = signedNumberText(static_cast<float>(r.days));
     if (days.size() < 5) days.insert(0, 5 - days.size(), ' ');
     return text + days.substr(days.size() - 5);
 }
 
 void drawRow(Program& p, int row) {
-    writeAt(p, listTop + row - state(p).top, 2, rowText(p, row));
+    writeAt(p, listTop + row - p.terminal.top, 2, rowText(p, row));
 }
 
 void drawPointer(Program& p, bool shown) {
-    writeAt(p, listTop + state(p).cursor, 1, shown ? "\x10" : " ");
+    writeAt(p, listTop + p.terminal.cursor, 1, shown ? "\x10" : " ");
 }
 
 void drawPrompts(Program& p) {
@@ -62,7 +54,7 @@ void drawPrompts(Program& p) {
 }
 
 void adjustWindow(Program& p) {
-    TerminalState& t = state(p);
+    TerminalState& t = p.terminal;
     t.top = std::max(t.top, 1);
     t.bottom = t.top + shownRows - 1;
     if (t.bottom > t.downloadCount) {
@@ -74,7 +66,7 @@ void adjustWindow(Program& p) {
 }
 
 void drawList(Program& p) {
-    TerminalState& t = state(p);
+    TerminalState& t = p.terminal;
     clearScreen(p.platform.screen);
     writeAt(p, 1, 1, "Portfolio: " + p.portfolioPath);
     writeAt(p, 3, 1, "  Stock      From   Days");
@@ -88,31 +80,30 @@ void drawList(Program& p) {
 // The rows of the list shown again after the window moved a line: the same screen as the
 // console's hardware scroll gives.
 void redrawShownRows(Program& p) {
-    TerminalState& t = state(p);
+    TerminalState& t = p.terminal;
     clearRows(p, listTop, listTop + shownRows - 1);
     for (int row = t.top; row <= t.bottom; ++row) drawRow(p, row);
 }
 
 // From and days of a symbol added to the list: one year back from the through date.
 DownloadRow addedRow(Program& p, const std::string& symbol) {
-    const int through = dayOf(state(p).throughDate);
+    const int through = dayOf(p.terminal.throughDate);
     const int from = tradingDayOnOrAfter(through - 366);
     return {symbol8(symbol), -1, fromDayNumber(from), countTradingDays(from, through)};
 }
 
 void buildList(Program& p) {
-    TerminalState& t = state(p);
+    TerminalState& t = p.terminal;
     clearScreen(p.platform.screen);
     const int through = dayOf(t.throughDate);
     t.downloadList.clear();
     for (int i = 1; i <= p.portfolio.count; ++i) {
-        writeAt(p, 25, 1, printed(p.portfolio.count - i) + " ");
+        writeAt(p, 25, 1, printedNumber(static_cast<float>(p.portfolio.count - i)));
         const PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(i)];
         DownloadRow row = addedRow(p, entry.symbol);
         row.mark = 0;
         // A stock without quotes has no last date: it gets the default of added symbols.
-        if (entry.quoteCount > 0 &&
-            dateOfDigits(std::to_string(static_cast<long long>(entry.stats.lastDate))) != 0) {
+        if (entry.quoteCount > 0 && dateOfDigits(dateDigits(entry.stats.lastDate)) != 0) {
             const int from = nextTradingDay(dayOf(entry.stats.lastDate));
             row.from = fromDayNumber(from);
             row.days = countTradingDays(from, through);
@@ -132,8 +123,7 @@ bool confirmThroughDate(Program& p) {
         clearScreen(p.platform.screen);
         writeAt(p, 1, 12, "Automatic Download");
         date = fromDayNumber(latestTradingDay(dayOf(date)));
-        writeAt(p, 3, 1,
-                "Download quotes through " + printed(static_cast<long long>(date)).substr(1));
+        writeAt(p, 3, 1, "Download quotes through " + dateDigits(date));
         writeAt(p, 5, 1, "Is this correct (Y/N)?");
         int code = 0;
         while (code != 'Y' && code != 13 && code != 'N') {
@@ -153,9 +143,8 @@ bool confirmThroughDate(Program& p) {
             }
             continue;
         }
-        const std::string digits = std::to_string(static_cast<long long>(date));
-        if (checkDate(p, std::string(6 - std::min<std::size_t>(6, digits.size()), '0') + digits)) {
-            state(p).throughDate = date;
+        if (checkDate(p, dateDigits(date))) {
+            p.terminal.throughDate = date;
             return true;
         }
         showStatus(p, p.entryStatus);
@@ -163,7 +152,7 @@ bool confirmThroughDate(Program& p) {
 }
 
 void addSymbol(Program& p) {
-    TerminalState& t = state(p);
+    TerminalState& t = p.terminal;
     writeAt(p, 25, 1, blankLine);
     if (t.downloadCount >= maxStocks) {
         showStatus(p, 7); // "Portfolio is full"
@@ -210,7 +199,7 @@ void addSymbol(Program& p) {
 }
 
 void changeFrom(Program& p) {
-    TerminalState& t = state(p);
+    TerminalState& t = p.terminal;
     writeAt(p, 24, 1, blankLine);
     for (;;) {
         writeAt(p, 25, 1, blankLine);
@@ -233,7 +222,7 @@ void changeFrom(Program& p) {
 
 // A cursor key of the list; true when it was one.
 bool moveInList(Program& p, int ext) {
-    TerminalState& t = state(p);
+    TerminalState& t = p.terminal;
     auto jump = [&](int top) {
         t.top = top;
         adjustWindow(p);
@@ -280,7 +269,7 @@ bool moveInList(Program& p, int ext) {
 }
 
 void listScreen(Program& p) {
-    TerminalState& t = state(p);
+    TerminalState& t = p.terminal;
     drawList(p);
     for (;;) {
         KeyPress key = readKey(p);
@@ -351,12 +340,12 @@ void automaticDownload(Program& p) {
 }
 
 void scanAndChooseService(Program& p) {
-    TerminalState& t = state(p);
+    TerminalState& t = p.terminal;
     clearScreen(p.platform.screen);
     writeAt(p, 1, 1, "Scanning Data");
     int wanted = 0;
     for (int row = 1; row <= t.downloadCount; ++row) {
-        writeAt(p, 3, 1, printed(t.downloadCount - row) + " ");
+        writeAt(p, 3, 1, printedNumber(static_cast<float>(t.downloadCount - row)));
         if (downloadMarkOf(p, row) != 0 && rowAt(p, row).days != 0) ++wanted;
     }
     moveCursor(p.platform.screen, 5, 1);

@@ -11,6 +11,7 @@
 #include "shell/settings.h"
 #include "shell/steps.h"
 #include "shell/texts.h"
+#include "store/dates.h"
 
 namespace valomire {
 
@@ -284,9 +285,7 @@ void wcsScript(Program& p) {
     if (p.entryStatus != 0) connectionFailed(p);
     if (openCaptureFile(p, "WCS.VLM")) {
         forEachRequested(p, false, [&](const DownloadRow& row) {
-            const std::string from = std::to_string(static_cast<long long>(row.from));
-            sendLine(p, requestSymbol(row) + ",D," +
-                            std::string(6 - std::min<std::size_t>(6, from.size()), '0') + from);
+            sendLine(p, requestSymbol(row) + ",D," + dateDigits(row.from));
             capture(p, ":");
         });
         if (p.entryStatus == 0) {

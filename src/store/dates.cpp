@@ -115,10 +115,15 @@ std::optional<DateRange> askAllQuotesOrRange(Program& p, std::string_view verb) 
     }
 }
 
-DayOfCalendar toDayNumber(TradingDate date) {
+std::string dateDigits(TradingDate date) {
     std::string text = numberText(date);
+    if (!text.empty() && text[0] == '-') text.erase(0, 1);
     if (text.size() < 6) text.insert(0, 6 - text.size(), '0');
-    text = text.substr(text.size() - 6);
+    return text.substr(text.size() - 6);
+}
+
+DayOfCalendar toDayNumber(TradingDate date) {
+    const std::string text = dateDigits(date);
     int yy = twoDigits(text, 0), mm = std::clamp(twoDigits(text, 2), 1, 13),
         dd = twoDigits(text, 4);
     int year = 1900 + yy;

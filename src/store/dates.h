@@ -43,6 +43,8 @@ struct DayOfCalendar {
     int weekday;   // 1 Sunday to 7 Saturday
 };
 DayOfCalendar toDayNumber(TradingDate date);
+// The six digits YYMMDD of a date, its sign left out ("880104"; 50101 as "050101").
+std::string dateDigits(TradingDate date);
 TradingDate fromDayNumber(int dayNumber);
 // YY/MM/DD from the date's digits ("88/03/15"; the reset first date gives "99/99/99").
 std::string slashedDate(TradingDate date);
