@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/child_process.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
 #include "shell/startup.h"

@@ -45,9 +45,6 @@ int failureCodeForErrno(int err) {
 
 namespace {
 
-[[noreturn]] void fail(int code) {
-    throw Failure{code};
-}
 [[noreturn]] void failWithErrno() {
     fail(failureCodeForErrno(errno));
 }

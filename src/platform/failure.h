@@ -9,6 +9,10 @@ struct Failure {
     int code;
 };
 
+[[noreturn]] inline void fail(int code) {
+    throw Failure{code};
+}
+
 // Failure codes the platform raises. The handler's message table knows most of them;
 // the rest are shown as "Error n at line m".
 namespace failure {

@@ -1,5 +1,7 @@
 #include "platform/modem.h"
 
+#include "platform/child_process.h"
+
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -12,7 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -64,25 +65,13 @@ std::string digitsOf(std::string_view number) {
 }
 
 // A local program on a socket pair: its standard input and output are the line, its
-// standard error goes nowhere (it would write over the screen). No shell reads its words.
-bool startProgram(Modem& modem, const std::string& commandLine) {
-    std::istringstream words(commandLine);
-    std::vector<std::string> command;
-    for (std::string word; words >> word;) command.push_back(word);
+// standard error goes nowhere (it would write over the screen).
+bool startLineProgram(Modem& modem, const std::string& commandLine) {
+    const auto command = commandWords(commandLine);
     if (command.empty()) return false;
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
-    std::vector<char*> argv;
-    for (std::string& word : command) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        int nothing = open("/dev/null", O_WRONLY);
-        dup2(pair[1], 0), dup2(pair[1], 1), dup2(nothing, 2);
-        signal(SIGPIPE, SIG_DFL);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t child = startProgram(command, pair[1], pair[1], -1);
     close(pair[1]);
     if (child < 0) {
         close(pair[0]);
@@ -128,7 +117,7 @@ void dial(Modem& modem, const Clock& clock, std::string_view dialString) {
     auto target = phonebookTarget(modem.phonebook, digitsOf(dialString));
     if (!target) return respond(modem, code::noCarrier, "NO CARRIER");
     if (target->front() == '|') {
-        if (!startProgram(modem, target->substr(1)))
+        if (!startLineProgram(modem, target->substr(1)))
             return respond(modem, code::noCarrier, "NO CARRIER");
         modem.mode = Modem::Mode::dialling;
         modem.dialStarted = ticksNow(clock);

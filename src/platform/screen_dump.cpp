@@ -9,8 +9,8 @@
 #include <cstring>
 #include <iostream>
 #include <regex>
-#include <sstream>
 
+#include "platform/child_process.h"
 #include "platform/snapshot.h"
 
 namespace valomire {
@@ -89,19 +89,7 @@ void handToCommand(ScreenDump& dump, const std::string& page) {
         close(input[0]), close(input[1]);
         return report(dump, "cannot run " + name);
     }
-    std::vector<char*> argv;
-    for (const std::string& word : dump.command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        int nothing = open("/dev/null", O_WRONLY);
-        dup2(input[0], 0), dup2(nothing, 1), dup2(errors[1], 2);
-        signal(SIGPIPE, SIG_DFL);
-        execvp(argv[0], argv.data());
-        const std::string problem = std::string("cannot run: ") + std::strerror(errno) + "\n";
-        [[maybe_unused]] ssize_t n = write(2, problem.data(), problem.size());
-        _exit(127);
-    }
+    const pid_t child = startProgram(dump.command, input[0], -1, errors[1]);
     close(input[0]), close(errors[1]);
     if (child < 0) {
         close(input[1]), close(errors[0]);
@@ -159,13 +147,6 @@ void printScreen(ScreenDump& dump, const Graphics& graphics) {
     const std::string page = printedPage(dump, graphics);
     filePage(dump, page);
     if (!dump.command.empty()) handToCommand(dump, page);
-}
-
-std::vector<std::string> commandWords(const std::string& line) {
-    std::istringstream words(line);
-    std::vector<std::string> command;
-    for (std::string word; words >> word;) command.push_back(word);
-    return command;
 }
 
 } // namespace valomire

@@ -34,7 +34,5 @@ std::string printedPage(const ScreenDump& dump, const Graphics& graphics);
 // the print directory, then to the command. Returns when both are done; a failure of
 // either is said on standard error (or held) and printing goes on.
 void printScreen(ScreenDump& dump, const Graphics& graphics);
-// A command line split at blanks into a program and its arguments; no shell reads it.
-std::vector<std::string> commandWords(const std::string& line);
 
 } // namespace valomire

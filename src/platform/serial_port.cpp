@@ -15,10 +15,6 @@ namespace valomire {
 
 namespace {
 
-[[noreturn]] void fail(int code) {
-    throw Failure{code};
-}
-
 speed_t speedCode(int speed) {
     switch (speed) {
     case 300: return B300;
