@@ -38,6 +38,11 @@ int shownColour(const Graphics& screen, int pixelColour) {
     return screen.highIntensity ? colour + 8 : colour;
 }
 
+bool showsTheSame(const Graphics& a, const Graphics& b) {
+    return a.pixels == b.pixels && a.palette == b.palette && a.highIntensity == b.highIntensity &&
+           a.background == b.background;
+}
+
 void clearGraphics(Graphics& screen) {
     std::fill(screen.pixels.begin(), screen.pixels.end(), 0);
 }

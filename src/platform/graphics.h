@@ -29,6 +29,10 @@ struct Graphics {
     int background = 0; // colour number shown for pixel colour 0
 };
 
+// True when two screens look the same: their pixels and the colours they are shown in.
+// Drawing changes no version number, so front-ends compare what they last showed.
+bool showsTheSame(const Graphics& a, const Graphics& b);
+
 // The colour number (0-15) that pixel colour 0-3 shows as.
 int shownColour(const Graphics& screen, int pixelColour);
 

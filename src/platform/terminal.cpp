@@ -366,11 +366,8 @@ void stopTerminal(TerminalFrontEnd& terminal) {
 }
 
 std::optional<RawKey> pollTerminal(TerminalFrontEnd& terminal, const Screen& screen) {
-    const bool graphicsChanged =
-        screen.mode == ScreenMode::graphics &&
-        (screen.graphics.pixels != terminal.shownGraphics.pixels ||
-         screen.graphics.palette != terminal.shownGraphics.palette ||
-         screen.graphics.highIntensity != terminal.shownGraphics.highIntensity);
+    const bool graphicsChanged = screen.mode == ScreenMode::graphics &&
+                                 !showsTheSame(screen.graphics, terminal.shownGraphics);
     if (terminal.needsRedraw || terminal.shownVersion != screen.version || graphicsChanged) {
         draw(terminal, screen);
         terminal.shownVersion = screen.version;

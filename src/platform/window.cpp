@@ -195,11 +195,7 @@ std::optional<RawKey> pollWindow(WindowFrontEnd& window, const Screen& screen) {
     const bool cursor =
         screen.mode == ScreenMode::text && screen.text.cursorVisible && cursorPhase();
     const bool graphicsChanged =
-        screen.mode == ScreenMode::graphics &&
-        (screen.graphics.pixels != window.shownGraphics.pixels ||
-         screen.graphics.palette != window.shownGraphics.palette ||
-         screen.graphics.highIntensity != window.shownGraphics.highIntensity ||
-         screen.graphics.background != window.shownGraphics.background);
+        screen.mode == ScreenMode::graphics && !showsTheSame(screen.graphics, window.shownGraphics);
     if (window.needsRedraw || window.shownVersion != screen.version || graphicsChanged ||
         cursor != window.cursorShown) {
         present(window, screen, cursor);
