@@ -35,6 +35,12 @@ inline const Demo& demo() {
     return d;
 }
 
+// The system's console font, or none.
+inline Font loadedFont() {
+    std::string problem;
+    return loadPsfFont(defaultFontPath, problem).value_or(Font{});
+}
+
 // The demo's portfolio opened in a program, with IBM, its 550 quotes, as the stock.
 inline void openDemoPortfolio(Platform& platform, Program& p) {
     platform.clock.instant = true;

@@ -35,11 +35,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Font loadedFont() {
-    std::string problem;
-    return loadPsfFont(defaultFontPath, problem).value_or(Font{});
-}
-
 // The demo's IBM, 550 quotes, charted with two averages as a user sets them.
 struct ChartedDemo {
     Platform platform;

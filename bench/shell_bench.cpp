@@ -2,6 +2,7 @@
 // the screen is read back as text at every snapshot and every {until}.
 #include <benchmark/benchmark.h>
 
+#include "bench_demo.h"
 #include "platform/snapshot.h"
 #include "shell/number_text.h"
 
@@ -17,9 +18,8 @@ static void numberTextOfPrices(benchmark::State& state) {
 BENCHMARK(numberTextOfPrices);
 
 static void readingTheGraphicsScreenAsText(benchmark::State& state) {
-    std::string problem;
     Screen screen;
-    screen.font = loadPsfFont(defaultFontPath, problem).value_or(Font{});
+    screen.font = loadedFont();
     showGraphics(screen, 0, false);
     for (int row = 1; row <= 25; ++row)
         writeAt(screen, row, 1, "Chart of IBM from 870102 to 880315");

@@ -30,7 +30,7 @@ struct WindowChart {
     explicit WindowChart(int width, int height) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string problem;
-        platform.screen.font = *loadPsfFont(defaultFontPath, problem);
+        platform.screen.font = loadedFont();
         WindowFrontEnd window;
         if (!startWindow(window, false, problem)) return;
         SDL_SetWindowSize(window.window, width, height);

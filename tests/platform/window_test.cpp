@@ -183,27 +183,21 @@ TEST(WindowOnScreen, TheProgramsChartUnderXvfb) {
               static_cast<char*>(nullptr));
         _exit(127);
     }
-    const std::string x = "DISPLAY=" + display + " ";
-    std::string window;
-    for (int i = 0; i < 100 && window.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        window = output(x + "xdotool search --name Valomire 2>/dev/null | head -1");
-    }
-    auto stop = [](pid_t pid) { kill(pid, SIGTERM), waitpid(pid, nullptr, 0); };
+    const std::string window = xvfb.findWindow("--name Valomire");
     if (window.empty()) {
-        stop(program);
+        kill(program, SIGTERM), waitpid(program, nullptr, 0);
         GTEST_SKIP() << "no window under Xvfb";
     }
-    window.pop_back();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    run(x + "xdotool type --window " + window + " --delay 50 32IBM 2>/dev/null");
-    run(x + "xdotool key --window " + window + " Return 2>/dev/null");
+    xvfb.type(window, "32IBM", 50);
+    xvfb.press(window, "Return");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    run(x + "xdotool type --window " + window + " --delay 50 y 2>/dev/null");
+    xvfb.type(window, "y", 50);
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    const std::string geometry = output(x + "xdotool getwindowgeometry " + window);
-    run(x + "xwd -root -silent > " + (dir / "screen.xwd").string());
-    run(x + "xdotool type --window " + window + " --delay 50 m99 2>/dev/null");
+    const std::string geometry = xvfb.geometry(window);
+    Dump dump;
+    const bool shot = xvfb.screenshot(dir / "screen.xwd", dump);
+    xvfb.type(window, "m99", 50);
     int status = 0;
     for (int i = 0; i < 100 && waitpid(program, &status, WNOHANG) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -213,8 +207,7 @@ TEST(WindowOnScreen, TheProgramsChartUnderXvfb) {
         std::sscanf(geometry.c_str() + geometry.find("Position: "), "Position: %d,%d", &left, &top),
         2)
         << geometry;
-    Dump dump;
-    ASSERT_TRUE(readDump(dir / "screen.xwd", dump));
+    ASSERT_TRUE(shot);
     int wrong = 0;
     for (int y = 0; y < 600; ++y)
         for (int px = 0; px < 960; ++px)

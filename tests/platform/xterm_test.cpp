@@ -28,7 +28,6 @@ TEST(Xterm, TheChartIsTheHeadlessPictureAtItsPlace) {
 
     XServer xvfb(90);
     const std::string& display = xvfb.display;
-    const std::string x = "DISPLAY=" + display + " ";
     auto stop = [&](pid_t pid) {
         if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
     };
@@ -41,28 +40,21 @@ TEST(Xterm, TheChartIsTheHeadlessPictureAtItsPlace) {
                static_cast<char*>(nullptr));
         _exit(127);
     }
-    std::string window;
-    for (int i = 0; i < 100 && window.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        window = output(x + "xdotool search --class xterm 2>/dev/null | head -1");
-    }
+    const std::string window = xvfb.findWindow("--class xterm");
     if (window.empty()) {
         stop(terminal);
         GTEST_SKIP() << "xterm did not start under Xvfb";
     }
-    window.pop_back();
     std::this_thread::sleep_for(std::chrono::seconds(2)); // the main menu
-    auto type = [&](const std::string& keys) {
-        run(x + "xdotool type --window " + window + " --delay 30 '" + keys + "' 2>/dev/null");
-    };
-    type("32IBM");
-    run(x + "xdotool key --window " + window + " Return 2>/dev/null");
+    xvfb.type(window, "32IBM");
+    xvfb.press(window, "Return");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    type("y");
+    xvfb.type(window, "y");
     std::this_thread::sleep_for(std::chrono::seconds(2)); // the chart
-    std::string geometry = output(x + "xdotool getwindowgeometry " + window);
-    run(x + "xwd -root -silent > " + (dir / "screen.xwd").string());
-    type("m99");
+    const std::string geometry = xvfb.geometry(window);
+    Dump dump;
+    const bool shot = xvfb.screenshot(dir / "screen.xwd", dump);
+    xvfb.type(window, "m99");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     stop(terminal);
 
@@ -74,8 +66,7 @@ TEST(Xterm, TheChartIsTheHeadlessPictureAtItsPlace) {
     const int cellWidth = width / 80, cellHeight = height / 30;
     PicturePlacement place = picturePlacement(cellWidth, cellHeight);
     const int left = (20 + place.column) * cellWidth, top = (2 + place.row) * cellHeight;
-    Dump dump;
-    ASSERT_TRUE(readDump(dir / "screen.xwd", dump));
+    ASSERT_TRUE(shot);
     int wrong = 0, seen = 0;
     for (int y = 0; y < 200 * place.scaleY; ++y)
         for (int px = 0; px < 320 * place.scaleX; ++px) {

@@ -91,6 +91,34 @@ struct XServer {
     ~XServer() {
         if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
     }
+    // A command run on this display.
+    std::string on(const std::string& command) const {
+        return "DISPLAY=" + display + " " + command;
+    }
+    // The first window that `xdotool search` finds with these words within ten seconds;
+    // empty when none came.
+    std::string findWindow(const std::string& search) const {
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::string found = output(on("xdotool search " + search + " 2>/dev/null | head -1"));
+            if (!found.empty()) return found.substr(0, found.size() - 1);
+        }
+        return "";
+    }
+    void type(const std::string& window, const std::string& keys, int delay = 30) const {
+        run(on("xdotool type --window " + window + " --delay " + std::to_string(delay) + " '" +
+               keys + "' 2>/dev/null"));
+    }
+    void press(const std::string& window, const std::string& key) const {
+        run(on("xdotool key --window " + window + " " + key + " 2>/dev/null"));
+    }
+    std::string geometry(const std::string& window) const {
+        return output(on("xdotool getwindowgeometry " + window));
+    }
+    // The whole screen as xwd dumps it.
+    bool screenshot(const std::filesystem::path& file, Dump& dump) const {
+        return run(on("xwd -root -silent > " + file.string())) && readDump(file, dump);
+    }
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 };
