@@ -52,7 +52,6 @@ bool showPriceWindow(Program& p, const AutorunRecord& record, bool& sameStock) {
     sameStock = record.symbol == p.stockSymbolSlot && p.stockSymbolSlot != std::string(8, ' ');
     if (sameStock) {
         p.stepNumber = step::drawChart;
-        if (!p.chart.price.logPossible) p.chart.logScale = false;
         p.chart.windowFirst = firstRowOfWindow(p);
         prepareChartScreen(p);
         drawPriceWindow(p);

@@ -64,7 +64,6 @@ void scalePrices(Program& p) {
     s.logFactor = s.logPossible ? 134.0f / (std::log(static_cast<float>(s.top)) -
                                             std::log(static_cast<float>(s.bottom)))
                                 : 0;
-    if (!s.logPossible) c.logScale = false;
 }
 
 void scaleVolumes(Program& p) {
@@ -85,8 +84,6 @@ bool computeScales(Program& p) {
     if (p.chart.highestHigh < p.chart.lowestLow) return false; // no quote has a price
     scalePrices(p);
     scaleVolumes(p);
-    // A log scale (an autorun's) where the scale starts at 0 is linear, as S refuses it.
-    if (!p.chart.price.logPossible) p.chart.logScale = false;
     prepareChartScreen(p);
     return true;
 }
@@ -101,6 +98,9 @@ float priceToY(const Program& p, float price) {
 void prepareChartScreen(Program& p) {
     Screen& screen = p.platform.screen;
     const PriceScale& s = p.chart.price;
+    // A log scale (an autorun record's) where the scale starts at 0 is linear, as S
+    // refuses it.
+    if (!s.logPossible) p.chart.logScale = false;
     showGraphics(screen, p.colours.palette, (p.colours.paletteIntensity & 16) != 0);
     line(p, 40, 0, 40, 164, 1);
     line(p, 312, 0, 312, 164, 1);
