@@ -159,41 +159,61 @@ void forEachRequested(Program& p, bool anyDays, Request&& request) {
     }
 }
 
+// A wait that was not answered ends the script, as the outcome it left or as the one a
+// script names for that wait.
+void unlessAnswered(Program& p, int outcome = 0) {
+    if (p.entryStatus == 0) return;
+    if (outcome != 0) p.entryStatus = outcome;
+    connectionFailed(p);
+}
+
+// Every script's opening: the service dialled, and what it says first shown.
+void dialAndGreet(Program& p, Service service) {
+    p.entryStatus = 0;
+    dialService(p, telephone(p, service));
+    unlessAnswered(p);
+    showBanner(p);
+}
+
+// Tymnet's login, whose failure is a host not responding.
+void tymnetOrFail(Program& p) {
+    tymnetLogin(p);
+    unlessAnswered(p, 3);
+}
+
+// Telenet's exchange, then the call to the service's address.
+void telenetTo(Program& p, std::string_view address) {
+    telenetConnect(p);
+    unlessAnswered(p);
+    sendLine(p, "C " + std::string(address));
+}
+
 // After the logoff: the download read in, or the failure said.
 [[noreturn]] void finish(Program& p, Service service) {
     closeAllFiles(p);
-    if (p.entryStatus != 0) connectionFailed(p);
+    unlessAnswered(p);
     p.autoMode = true;
     throw GoTo{readAutomaticCapture(p, service)};
 }
 
 void djnsScript(Program& p) {
-    p.entryStatus = 0;
-    dialService(p, telephone(p, Service::dowJones));
-    if (p.entryStatus != 0) connectionFailed(p);
-    showBanner(p);
+    dialAndGreet(p, Service::dowJones);
     if (network(p, Service::dowJones) == 0 || network(p, Service::dowJones) == 1) {
-        tymnetLogin(p);
-        if (p.entryStatus != 0) {
-            p.entryStatus = 3;
-            connectionFailed(p);
-        }
+        tymnetOrFail(p);
         send(p, std::string(networkEndpoints::djnsTymnetHost) + ";;");
     } else {
-        telenetConnect(p);
-        if (p.entryStatus != 0) connectionFailed(p);
-        sendLine(p, "C " + std::string(networkEndpoints::djnsTelenetAddress));
+        telenetTo(p, networkEndpoints::djnsTelenetAddress);
     }
     for (std::string_view line :
          {std::string_view("DJNS"), std::string_view(password(p, Service::dowJones))}) {
         sendLine(p, line);
         terminalWait(p, std::string(1, dc3));
-        if (p.entryStatus != 0) connectionFailed(p);
+        unlessAnswered(p);
     }
     sendLine(p, "//HQ");
     terminalWait(p, std::string(1, dc3));
     if (p.terminal.manualLogon) return;
-    if (p.entryStatus != 0) connectionFailed(p);
+    unlessAnswered(p);
     if (openCaptureFile(p, "DJNS.VLM"))
         forEachRequested(p, true, [&](const DownloadRow& row) {
             // Twelve days a page, halves to the even page; at most 22, the last first.
@@ -210,38 +230,26 @@ void djnsScript(Program& p) {
 }
 
 void cisScript(Program& p) {
-    p.entryStatus = 0;
-    dialService(p, telephone(p, Service::compuServe));
-    if (p.entryStatus != 0) connectionFailed(p);
-    showBanner(p);
+    dialAndGreet(p, Service::compuServe);
     const int net = network(p, Service::compuServe);
     if (net == 0) {
         send(p, "\x03");
     } else if (net == 1) {
-        tymnetLogin(p);
-        if (p.entryStatus != 0) {
-            p.entryStatus = 3;
-            connectionFailed(p);
-        }
+        tymnetOrFail(p);
         sendLine(p, networkEndpoints::cisTymnetHost);
     } else {
-        telenetConnect(p);
-        if (p.entryStatus != 0) connectionFailed(p);
-        sendLine(p, "C " + std::string(networkEndpoints::cisTelenetAddress));
+        telenetTo(p, networkEndpoints::cisTelenetAddress);
     }
     waitForText(p, "ID:");
-    if (p.entryStatus != 0) {
-        p.entryStatus = 3;
-        connectionFailed(p);
-    }
+    unlessAnswered(p, 3);
     sendLine(p, setting(p, SettingGroup::compuServe, 3) + "/GO:MQINT\\" +
                     password(p, Service::compuServe));
     waitForText(p, "Interface:");
-    if (p.entryStatus != 0) connectionFailed(p);
+    unlessAnswered(p);
     sendLine(p, "200");
     terminalWait(p, ":");
     if (p.terminal.manualLogon) return;
-    if (p.entryStatus != 0) connectionFailed(p);
+    unlessAnswered(p);
     if (openCaptureFile(p, "CIS.VLM")) {
         forEachRequested(p, false, [&](const DownloadRow& row) {
             std::string symbol = requestSymbol(row);
@@ -259,30 +267,28 @@ void cisScript(Program& p) {
 }
 
 void wcsScript(Program& p) {
-    p.entryStatus = 0;
-    dialService(p, telephone(p, Service::warner));
-    if (p.entryStatus != 0) connectionFailed(p);
-    showBanner(p);
+    dialAndGreet(p, Service::warner);
     const int net = network(p, Service::warner);
     if (net == 2) {
         telenetConnect(p);
-        if (p.entryStatus != 0) connectionFailed(p);
+        unlessAnswered(p);
     }
+    // A Network of 1, which the configuration refuses, gets the address without Telenet.
     if (net != 0)
         sendLine(p, "C " + std::string(baudRate(p) == 1200 ? networkEndpoints::wcsTelenetAddress1200
                                                            : networkEndpoints::wcsTelenetAddress));
     waitForText(p, "please:");
-    if (p.entryStatus != 0) connectionFailed(p);
+    unlessAnswered(p);
     sendLine(p, "1SYNSTK," + password(p, Service::warner));
     terminalWait(p, "!");
-    if (p.entryStatus != 0) connectionFailed(p);
+    unlessAnswered(p);
     sendLine(p, "T 37,0");
     terminalWait(p, "!");
-    if (p.entryStatus != 0) connectionFailed(p);
+    unlessAnswered(p);
     sendLine(p, "PRICEMU.FINLIB");
     terminalWait(p, ":");
     if (p.terminal.manualLogon) return;
-    if (p.entryStatus != 0) connectionFailed(p);
+    unlessAnswered(p);
     if (openCaptureFile(p, "WCS.VLM")) {
         forEachRequested(p, false, [&](const DownloadRow& row) {
             sendLine(p, requestSymbol(row) + ",D," + dateDigits(row.from));
