@@ -7,20 +7,28 @@
 //
 //   valomire-sim --network direct|tymnet|telenet [--service djns|cis|wcs] --data DIR
 //                [--password TEXT] [--user ID] [--today YYMMDD] [--port N] [--log FILE]
+//                [--volume-unit N] [--clock FACTOR]
 //                [--fail network-silent|host-silent|silent-answer|drop|drop:FILE]
 //
-// It talks on standard input and output, or, with --port, to one caller on 127.0.0.1:N. A
-// wrong password ends the call; an unknown symbol is answered as a service would, with
-// nothing a reader takes for quotes. --fail: the network never prompts, the host never
-// prompts, the second answer never comes, or the line drops in the middle of it (with a
-// FILE: only while the file is not there, which the drop makes). --log writes each line
-// received. It never connects anywhere.
+// It talks on standard input and output, or, with --port, to one caller on 127.0.0.1:N. It
+// honours XON/XOFF as a host does: XOFF holds its output until XON, and neither is ever
+// taken for typed text. Every number is said as the service's layout carries it, so that
+// what a reader stores is what the data holds; --volume-unit N says volumes in units of N
+// shares (100: in hundreds, as many services quoted them). --clock: the caller's clock
+// factor, which paces the one greeting that waits (Warner's on a direct line). A wrong
+// password ends the call; an unknown symbol is answered as a service would, with nothing a
+// reader takes for quotes. --fail: the network never prompts, the host never prompts, the
+// second answer never comes, or the line drops in the middle of it (with a FILE: only
+// while the file is not there, which the drop makes). --log writes each line received. It
+// never connects anywhere.
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -30,8 +38,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "sim_protocol.h"
 #include "store/dates.h"
 #include "store/quote_record.h"
 
@@ -43,15 +53,49 @@ struct Options {
     std::string network = "direct", service = "cis", data = ".", password, user, fail, log;
     std::string today; // YYMMDD; the host's date (991231 past 1999) when empty
     int port = 0;
+    int volumeUnit = 1;
+    double clock = 1;
 };
 
 Options options;
 
 int in = 0, out = 1;
 
+// The line as the host hears it: what was typed and not yet read, and whether the caller
+// holds the host's output (XOFF) until it lets it go (XON).
+struct Heard {
+    std::string typed;
+    bool held = false;
+};
+Heard heard;
+
+// Takes what the caller sent, waiting for it when asked; the caller hanging up ends the
+// program. XON and XOFF act on the output and are never typed text.
+void hearCaller(bool wait) {
+    pollfd ready{in, POLLIN, 0};
+    if (poll(&ready, 1, wait ? -1 : 0) != 1) return;
+    char bytes[256];
+    const ssize_t n = read(in, bytes, sizeof bytes);
+    if (n <= 0) std::exit(0);
+    for (ssize_t i = 0; i < n; ++i) {
+        const char c = static_cast<char>(bytes[i] & 0x7F);
+        if (c == '\x13')
+            heard.held = true;
+        else if (c == '\x11')
+            heard.held = false;
+        else
+            heard.typed += c;
+    }
+}
+
+// Says the text a little at a time, as a host's line does, stopping while it is held.
 void say(const std::string& text) {
+    constexpr std::size_t stretch = 64;
     for (std::size_t done = 0; done < text.size();) {
-        ssize_t n = write(out, text.data() + done, text.size() - done);
+        hearCaller(false);
+        while (heard.held) hearCaller(true);
+        const std::size_t size = std::min(stretch, text.size() - done);
+        ssize_t n = write(out, text.data() + done, size);
         if (n <= 0) std::exit(0); // the caller hung up
         done += static_cast<std::size_t>(n);
     }
@@ -63,12 +107,18 @@ std::string logged(const std::string& text) {
     return text;
 }
 
-// A line as typed, up to CR (or `end` when given), 7 bits, LF dropped; the caller hanging
-// up ends the program.
+char key() {
+    while (heard.typed.empty()) hearCaller(true);
+    const char c = heard.typed.front();
+    heard.typed.erase(0, 1);
+    return c;
+}
+
+// A line as typed, up to CR (or `end` when given), LF dropped.
 std::string line(const std::string& end = "") {
     std::string text;
-    for (char c; read(in, &c, 1) == 1;) {
-        c = static_cast<char>(c & 0x7F);
+    for (;;) {
+        const char c = key();
         if (c == '\n') continue;
         if (c == '\r') return logged(text);
         text += c;
@@ -76,13 +126,6 @@ std::string line(const std::string& end = "") {
             text.compare(text.size() - end.size(), end.size(), end) == 0)
             return logged(text.substr(0, text.size() - end.size()));
     }
-    std::exit(0);
-}
-
-char key() {
-    char c;
-    if (read(in, &c, 1) != 1) std::exit(0);
-    return static_cast<char>(c & 0x7F);
 }
 
 void hangUpAfter(const std::string& text) {
@@ -125,12 +168,6 @@ std::vector<QuoteRecord> quotesOf(const Options& options, const std::string& sym
     std::sort(quotes.begin(), quotes.end(),
               [](const QuoteRecord& a, const QuoteRecord& b) { return a.date < b.date; });
     return quotes;
-}
-
-std::string number(double value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
 }
 
 // Today as the services' clocks say: the one given, else the host's date, but no later
@@ -188,34 +225,16 @@ void dowJones(const Options& options) {
             say("\r\nHISTORICAL QUOTES\r\n" + dc3);
             continue;
         }
-        // ";IBM P2": page 2 of IBM, twelve days a page counted back from its latest.
-        const auto page = request.rfind(" P");
-        if (request.empty() || request[0] != ';' || page == std::string::npos) {
+        auto page = valomire::sim::dowJonesRequest(request);
+        if (!page) {
             say("\r\nINVALID COMMAND\r\n" + dc3);
             continue;
         }
-        const std::string symbol = request.substr(1, page - 1);
-        const int n = std::max(1, std::atoi(request.c_str() + page + 2));
-        const auto quotes = quotesOf(options, symbol);
-        std::string text;
-        if (quotes.empty()) {
-            text = "\x1c\r\nDOW JONES QUOTES\r\n\r\nINVALID SYMBOL " + symbol + "\r\n\x1e\r\n";
-        } else {
-            text = "\x1c\r\nDOW JONES STOCK QUOTES\r\n\r\nSTOCK " + symbol +
-                   " COMMON\r\nDATE      HIGH      LOW       CLOSE     VOLUME\r\n";
-            const long last = static_cast<long>(quotes.size()) - 12L * (n - 1);
-            for (long i = std::max(0L, last - 12); i < last; ++i) {
-                const QuoteRecord& q = quotes[static_cast<std::size_t>(i)];
-                const std::string d = valomire::dateDigits(q.date);
-                char row[80];
-                std::snprintf(row, sizeof row, "%s/%s/%s %-10s%-10s%-10s%ld\r\n",
-                              d.substr(2, 2).c_str(), d.substr(4, 2).c_str(),
-                              d.substr(0, 2).c_str(), number(q.high).c_str(), number(q.low).c_str(),
-                              number(q.close).c_str(), static_cast<long>(q.volume));
-                text += row;
-            }
-            text += "\r\n\x1e\r\n";
-        }
+        const auto quotes = quotesOf(options, page->symbol);
+        const std::string text =
+            quotes.empty()
+                ? "\x1c\r\nDOW JONES QUOTES\r\n\r\nINVALID SYMBOL " + page->symbol + "\r\n\x1e\r\n"
+                : valomire::sim::dowJonesPage(quotes, page->symbol, page->page, options.volumeUnit);
         answer(options, text + dc3);
     }
 }
@@ -233,33 +252,32 @@ void compuServe(const Options& options) {
     for (;;) {
         const std::string request = upper(line());
         if (request == "OFF") hangUpAfter("\r\nOff line\r\n");
-        // "IBM,D,25": the last 25 days of IBM; "BRK A" is BRK-A.
-        const auto comma = request.find(",D,");
-        if (comma == std::string::npos) {
+        auto days = valomire::sim::compuServeRequest(request);
+        if (!days) {
             say(":");
             continue;
         }
-        std::string symbol = request.substr(0, comma);
-        std::replace(symbol.begin(), symbol.end(), ' ', '-');
         // The last n trading days up to today.
-        const float from = tradingDaysBack(std::atoi(request.c_str() + comma + 3));
+        const float from = tradingDaysBack(days->days);
+        const auto all = quotesOf(options, days->symbol);
         std::vector<QuoteRecord> quotes;
-        for (const QuoteRecord& q : quotesOf(options, symbol))
+        for (const QuoteRecord& q : all)
             if (q.date >= from && q.date <= today()) quotes.push_back(q);
-        std::string text;
-        if (!quotesOf(options, symbol).empty()) {
-            text = symbol + "," + symbol + " COMMON," + std::to_string(quotes.size()) + "\r\n";
-            for (const QuoteRecord& q : quotes)
-                text += valomire::dateDigits(q.date) + "," + number(q.volume) + "," +
-                        number(q.high) + "," + number(q.high - q.low) + "," +
-                        number(q.high - q.close) + ",0\r\n";
-        }
-        answer(options, text + ":"); // an unknown symbol: the prompt alone
+        // An unknown symbol: the prompt alone.
+        answer(options, (all.empty() ? std::string()
+                                     : valomire::sim::compuServeBlock(quotes, days->symbol,
+                                                                      options.volumeUnit)) +
+                            ":");
     }
 }
 
 void warner(const Options& options) {
-    say("\r\nWARNER COMPUTER SYSTEMS\r\nEnter password please: ");
+    say("\r\nWARNER COMPUTER SYSTEMS\r\n");
+    // On a direct line the host takes its time over the prompt, as the logon script
+    // expects: it shows the banner for two seconds before it waits for "please:".
+    if (options.network == "direct")
+        std::this_thread::sleep_for(std::chrono::duration<double>(3 * options.clock));
+    say("Enter password please: ");
     if (upper(line()) != upper("1SYNSTK," + options.password))
         hangUpAfter("\r\nINVALID PASSWORD\r\n");
     say("\r\n!");
@@ -274,25 +292,20 @@ void warner(const Options& options) {
             say("\r\nPRICE HISTORY\r\n:");
             continue;
         }
-        // "IBM,D,880104": IBM from 4 January 1988 on.
-        const auto comma = request.find(",D,");
-        if (comma == std::string::npos) {
+        auto from = valomire::sim::warnerRequest(request);
+        if (!from) {
             say("\r\n:");
             continue;
         }
-        const std::string symbol = request.substr(0, comma);
-        const float from = static_cast<float>(std::atol(request.c_str() + comma + 3));
-        std::string text = "\r\n\r\n"; // an unknown symbol: nothing a reader takes
-        const auto quotes = quotesOf(options, symbol);
-        if (!quotes.empty()) {
-            text = symbol + "," + symbol + " COMMON,1,0\r\n";
-            for (const QuoteRecord& q : quotes)
-                if (q.date >= from)
-                    text += valomire::dateDigits(q.date) + "," + number(q.volume) + "," +
-                            number(q.high) + "," + number(q.low) + "," + number(q.close) + "\r\n";
-            text += "\r\n";
-        }
-        answer(options, text + ":");
+        std::vector<QuoteRecord> quotes;
+        const auto all = quotesOf(options, from->symbol);
+        for (const QuoteRecord& q : all)
+            if (q.date >= from->from) quotes.push_back(q);
+        // An unknown symbol: nothing a reader takes.
+        answer(options, (all.empty() ? std::string("\r\n\r\n")
+                                     : valomire::sim::warnerBlock(quotes, from->symbol,
+                                                                  options.volumeUnit)) +
+                            ":");
     }
 }
 
@@ -392,6 +405,10 @@ int main(int argc, char** argv) {
             options.today = value;
         else if (option == "--port")
             options.port = std::atoi(value.c_str());
+        else if (option == "--volume-unit")
+            options.volumeUnit = std::max(1, std::atoi(value.c_str()));
+        else if (option == "--clock")
+            options.clock = std::clamp(std::atof(value.c_str()), 0.0, 100.0);
         else {
             std::cerr << "valomire-sim: unknown option " << option << "\n";
             return 2;

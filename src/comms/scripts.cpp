@@ -46,6 +46,7 @@ int baudRate(Program& p) {
 }
 
 void send(Program& p, std::string_view bytes) {
+    releaseHeldLine(p);
     runStep(p, step::sendToService,
             [&] { writeSerial(p.platform.serial, p.platform.clock, bytes); });
 }
@@ -57,6 +58,7 @@ void sendLine(Program& p, std::string_view line) {
 std::string showWaiting(Program& p) {
     std::string bytes;
     runStep(p, step::readModem, [&] { bytes = readWaiting(p.platform.serial, p.platform.clock); });
+    releaseHeldLine(p);
     for (char byte : bytes) {
         if (byte == '\n')
             printLine(p);

@@ -127,8 +127,8 @@ KeyOutcome receive(Program& p, bool& keyCame) {
     }
 }
 
-// The one loop of the terminal and of the waits; how it ended.
-KeyOutcome terminalLoop(Program& p) {
+// The loop of the terminal and of the waits, steps 1 to 4i; how it ended.
+KeyOutcome pollKeysAndPort(Program& p) {
     Clock& clock = p.platform.clock;
     // A tick of the clock at most, so that what time brings (a modem's escape) is seen.
     const int tick = std::max(1, static_cast<int>(1000 / ticksPerSecond * clock.factor));
@@ -154,6 +154,14 @@ KeyOutcome terminalLoop(Program& p) {
     }
 }
 
+// The one loop of the terminal and of the waits; how it ended. A wait that ends inside a
+// batch (or a key that leaves) comes before step 4i: no XOFF is left standing by it.
+KeyOutcome terminalLoop(Program& p) {
+    const KeyOutcome outcome = pollKeysAndPort(p);
+    releaseHeldLine(p);
+    return outcome;
+}
+
 } // namespace
 
 Destination communicationsMenu(Program& p) {
@@ -171,6 +179,7 @@ Destination communicationsMenu(Program& p) {
 
 int showCommunicationsMenu(Program& p) {
     p.stepNumber = step::communicationsMenu;
+    releaseHeldLine(p); // a device's far end stays on the line after the port is closed
     closeAllFiles(p);
     drawMenu(p, communicationsMenuScreen());
     for (;;) {
@@ -222,6 +231,19 @@ void discardInput(Program& p) {
     runStep(p, step::discardInput, [&] {
         if (waitingBytes(port(p), p.platform.clock) > 0) readWaiting(port(p), p.platform.clock);
     });
+    releaseHeldLine(p);
+}
+
+void releaseHeldLine(Program& p) {
+    TerminalState& t = p.terminal;
+    if (!t.xoffSent || !serialPortOpen(port(p))) return;
+    try {
+        if (freeSpace(port(p), p.platform.clock) < lowWater) return; // still full: later
+        writePort(p, std::string(1, xon));
+        t.xoffSent = false;
+    } catch (const Failure&) {
+        // A line that takes no XON takes nothing else either: its next write says so.
+    }
 }
 
 void pauseTicks(Program& p, int ticks) {

@@ -20,6 +20,10 @@ void manualDownload(Program& p);
 void openModemLink(Program& p);
 // Drops whatever is waiting at the port.
 void discardInput(Program& p);
+// The far end is never left held: an XOFF that stands is lifted with one XON once the
+// receive buffer has room. Called when a wait ends, after the scripts' reads, before they
+// send, and when the terminal is left; within the loop, step 4i's own rule holds.
+void releaseHeldLine(Program& p);
 // A silent pause of the PC timer's ticks; the port's buffer fills meanwhile.
 void pauseTicks(Program& p, int ticks);
 // A Modem setting's text as bytes: a code of 128 or more is the control code 128 below
