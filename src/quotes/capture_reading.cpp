@@ -74,6 +74,7 @@ bool captureSymbolIsValid(std::string_view symbol) {
 
 bool takeStock(CaptureReading& reading, const std::string& symbol, const std::string& shownAfter) {
     Program& p = reading.p;
+    reading.stockRefused = true; // unless the user declines it, or it is taken
     clearScreen(p.platform.screen);
     writeAt(p, 2, 14, "Download Entry");
     // Only the characters a symbol may hold are shown; the rest of a hostile text is not.
@@ -94,10 +95,12 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
                 return false;
             }
             p.currentStock = addStock(p.portfolio, p.stockSymbolSlot);
-        } else if (offerToAddStock(p) != AddAnswer::added) {
+        } else if (AddAnswer answer = offerToAddStock(p); answer != AddAnswer::added) {
+            reading.stockRefused = answer == AddAnswer::portfolioFull;
             return false;
         }
     }
+    reading.stockRefused = false;
     openStockFile(p, step::openStockFile);
     p.sortNeeded = false;
     prepareAppend(p);
@@ -127,7 +130,10 @@ bool storeQuote(CaptureReading& reading, std::string_view dateText) {
     writeAt(p, 5, 1, date.view());
     validateQuote(p);
     p.stepNumber = reading.readStep;
-    if (p.entryStatus != 0) return false;
+    if (p.entryStatus != 0) {
+        ++reading.refused;
+        return false;
+    }
     StockStats& stats = currentEntry(p).stats;
     if (p.quoteCount == 0)
         stats.lastDate = p.currentQuote.date;
@@ -156,6 +162,10 @@ void finishStock(CaptureReading& reading) {
     }
     closeFile(p.platform.files, p.channels[channel::stock]);
     p.stepNumber = reading.readStep;
+}
+
+std::string refusedText(int refused) {
+    return std::to_string(refused) + (refused == 1 ? " quote refused" : " quotes refused");
 }
 
 } // namespace valomire

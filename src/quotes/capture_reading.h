@@ -30,6 +30,10 @@ struct CaptureReading {
     bool keepEmptyStockFile; // a stock that got nothing keeps its file (Dow Jones)
     bool stockInProgress = false;
     StockStats statsBefore; // the stock's statistics before its quotes, while unwritten
+    // Quotes that arrived and were not stored: refused by the checks, a bad date, past a
+    // full stock, or of a stock that could not be taken (not one the user declined).
+    int refused = 0;
+    bool stockRefused = false; // the last stock could not be taken
 
     CaptureReading(Program& p, DosFile file, int readStep, bool keepEmptyStockFile);
     std::string text();          // the next text item
@@ -46,7 +50,8 @@ struct CaptureReading {
 bool captureSymbolIsValid(std::string_view symbol);
 
 // "Download Entry" and "Stock " with the symbol (and what follows it), then the stock
-// looked up, added or skipped, and its file opened for appending. False when skipped.
+// looked up, added or skipped, and its file opened for appending. False when skipped;
+// `stockRefused` then tells whether its quotes count as refused.
 bool takeStock(CaptureReading& reading, const std::string& symbol,
                const std::string& shownAfter = "");
 // The quote in currentQuote checked and, when it passes, appended. The code of a refused
@@ -56,5 +61,7 @@ bool storeQuote(CaptureReading& reading, std::string_view dateText = {});
 // The count stored (or the stock marked removed when it got nothing), the file sorted if
 // needed and closed.
 void finishStock(CaptureReading& reading);
+// "14 quotes refused" (or "1 quote refused").
+std::string refusedText(int refused);
 
 } // namespace valomire

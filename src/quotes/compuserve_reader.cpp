@@ -24,9 +24,12 @@ std::string cleanSymbol(const std::string& text) {
     return symbol;
 }
 
-void skipRows(CaptureReading& r, double rows) {
-    for (double row = 0; row < rows; ++row)
+// Rows passed over, counted as refused quotes when they are.
+void skipRows(CaptureReading& r, double rows, bool refused) {
+    for (double row = 0; row < rows; ++row) {
         for (int item = 0; item < 6; ++item) r.skipNumber();
+        if (refused) ++r.refused;
+    }
 }
 
 } // namespace
@@ -44,7 +47,7 @@ void readCompuServe(CaptureReading& r) {
         symbol = cleanSymbol(symbol);
         if (!takeStock(r, symbol,
                        " " + signedNumberText(static_cast<float>(announced)) + " Quotes")) {
-            skipRows(r, announced);
+            skipRows(r, announced, r.stockRefused);
             continue;
         }
         double row = 0;
@@ -62,7 +65,7 @@ void readCompuServe(CaptureReading& r) {
             }
         }
         finishStock(r);
-        skipRows(r, announced - row);
+        skipRows(r, announced - row, true); // past a full stock
     }
 }
 

@@ -60,6 +60,7 @@ void readQuoteLine(CaptureReading& r, std::string_view line, bool bidAsked) {
     // A bad date drops the line without a word. The automatic download asks for dates it
     // may have already; those are not stored twice.
     auto date = checkDate(p, dateDigits);
+    if (!date) ++r.refused;
     const PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
     if (!date || (p.autoMode && p.quoteCount > 0 && *date <= entry.stats.lastDate)) {
         // The digits are shown as they are read. A quote that is stored shows its date in
@@ -102,6 +103,18 @@ void readQuoteLines(CaptureReading& r) {
     }
 }
 
+// A page passed over up to its end; its quote lines (those after the heading) counted as
+// refused quotes when they are.
+void skipPage(CaptureReading& r, bool refused) {
+    bool quotesFollow = false;
+    for (;;) {
+        std::string_view line = r.textView();
+        if (contains(line, std::string_view(&pageEnd, 1))) return;
+        if (quotesFollow && !line.empty() && refused) ++r.refused;
+        quotesFollow = quotesFollow || contains(line, "DATE");
+    }
+}
+
 } // namespace
 
 void readDowJones(CaptureReading& r) {
@@ -123,7 +136,7 @@ void readDowJones(CaptureReading& r) {
         if (symbol && inProgress != noStock)
             readQuoteLines(r);
         else
-            readLineContaining(r, std::string(1, pageEnd)); // the page is skipped
+            skipPage(r, symbol && r.stockRefused);
     }
 }
 

@@ -109,6 +109,7 @@ void downloadEntry(Program& p) {
         CaptureReading reading(p, std::move(capture), facts.readStep, facts.keepEmptyStockFile);
         readToTheEnd(reading, facts);
         abandonFile(reading.file); // read, so that it can be deleted
+        if (reading.refused > 0) writeAt(p, 8, 1, refusedText(reading.refused));
         // The index counts the quotes before the capture that holds them may go; an index
         // that was not saved keeps the capture.
         if (savePortfolioIndex(p)) deleteCaptureOnRequest(p, name);
@@ -127,7 +128,14 @@ Destination readAutomaticCapture(Program& p, Service service) {
     readToTheEnd(reading, facts);
     abandonFile(reading.file);
     rewritePortfolioIndex(p);
-    runStep(p, step::deleteDownloadedCapture, [&] { deleteFile(p.platform.files, name); });
+    // A capture that holds quotes the portfolio did not take is the only copy of them: it
+    // stays, and the user is told, whatever comes after the reading.
+    if (reading.refused > 0) {
+        p.messageText = refusedText(reading.refused) + ", " + facts.captureFile + " kept";
+        showMessageAndWait(p);
+    } else {
+        runStep(p, step::deleteDownloadedCapture, [&] { deleteFile(p.platform.files, name); });
+    }
     return afterAutomaticReading(p);
 }
 

@@ -6,9 +6,11 @@ namespace valomire {
 
 namespace {
 
-void skipToEmptyItem(CaptureReading& r) {
-    while (!r.text().empty()) {
-    }
+// The rest of a stock's rows, up to the empty item that ends it; each row's five items
+// counted as a refused quote when they are.
+void skipToEmptyItem(CaptureReading& r, bool refused) {
+    for (int items = 0; !r.text().empty(); ++items)
+        if (refused && items % 5 == 0) ++r.refused;
 }
 
 } // namespace
@@ -22,8 +24,12 @@ void readWarner(CaptureReading& r) {
         r.skipNumber();
         if (auto colon = symbol.find(':'); colon != std::string::npos)
             symbol = symbol.substr(colon + 1);
-        if (symbol.empty() || !takeStock(r, symbol)) {
-            skipToEmptyItem(r);
+        if (symbol.empty()) {
+            skipToEmptyItem(r, false);
+            continue;
+        }
+        if (!takeStock(r, symbol)) {
+            skipToEmptyItem(r, r.stockRefused);
             continue;
         }
         for (;;) {
@@ -37,7 +43,7 @@ void readWarner(CaptureReading& r) {
             q.low = static_cast<float>(r.number());
             q.close = static_cast<float>(r.number());
             if (!storeQuote(r, date) && p.entryStatus == 9) {
-                skipToEmptyItem(r); // the stock is full
+                skipToEmptyItem(r, true); // the stock is full
                 break;
             }
         }

@@ -192,6 +192,55 @@ TEST(Warner, ACaptureOfSeveralMegabytesIsReadInStretches) {
     }
 }
 
+// 549 quotes: room for one more.
+std::vector<QuoteRecord> nearlyFull() {
+    std::vector<QuoteRecord> many;
+    for (int i = 0; i < 549; ++i) many.push_back({static_cast<float>(800101 + i), 1, 2, 1, 1});
+    return many;
+}
+
+TEST(RefusedQuotes, CountedAndSaidAtTheEnd) {
+    const struct {
+        char service;
+        std::string capture, keys;
+        bool full;
+        const char* said;
+    } cases[] = {
+        // A volume over the limit (a message and a key), a bad date (none).
+        {'1',
+         djPage("IBM", djLine("03/14/88", "12", "11", "11.5", "5000") +
+                           djLine("03/15/88", "12", "11", "11.5", "12000000") +
+                           djLine("13/45/88", "12", "11", "11.5", "100")),
+         "x", false, "2 quotes refused"},
+        {'2', "IBM,INTL,2\r\n880314,10000000,2,1,1,0\r\n880315,1,2,1,1,0\r\n", "x", false,
+         "1 quote refused"},
+        // A full stock: the quote refused at the limit, and the row passed over after it.
+        {'2', "IBM,INTL,3\r\n890101,1,2,1,1,0\r\n890102,1,2,1,1,0\r\n890103,1,2,1,1,0\r\n", "x",
+         true, "2 quotes refused"},
+        {'3', "IBM,INTL,0,0\r\n890101,1,2,1,1\r\n890102,1,2,1,1\r\n890103,1,2,1,1\r\n\r\n", "x",
+         true, "2 quotes refused"},
+        // Nothing refused: nothing said.
+        {'3', "IBM,INTL,0,0\r\n890101,1,2,1,1\r\n\r\n", "", false, ""},
+    };
+    for (const auto& c : cases) {
+        Capture capture(entry(c.service, c.keys + "{snap end}"), c.capture,
+                        {{"IBM", c.full ? nearlyFull() : std::vector<QuoteRecord>{}}});
+        downloadEntry(capture.p);
+        const std::string row = capture.snapRows("end")[7];
+        EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), c.said) << c.capture;
+    }
+}
+
+TEST(RefusedQuotes, AnAutomaticReadingKeepsTheCaptureAndSaysSo) {
+    const std::string capture = "IBM,INTL,2\r\n880314,10000000,2,1,1,0\r\n880315,1,2,1,1,0\r\n";
+    Capture c("{snap said}x", "", {{"IBM", {}}});
+    writeFile(c.dir / "CIS.VLM", capture);
+    EXPECT_EQ(readAutomaticCapture(c.p, Service::compuServe), Destination::quoteMaintenance);
+    EXPECT_EQ(c.snapRows("said")[24].substr(0, 35), "==1 quote refused, CIS.VLM kept==  ");
+    EXPECT_EQ(readFile(c.dir / "CIS.VLM"), capture);
+    EXPECT_EQ(c.quotes("IBM").size(), 1u); // what passed is stored all the same
+}
+
 TEST(DownloadEntry, TheScreensAndTheDeletionOfTheCapture) {
     Capture c("{snap prompt}capture.txt{Enter}{snap services}3{snap delete}y",
               "KO,COKE,0,0\r\n880314,1,2,1,1\r\n", {{"KO", {}}});
