@@ -110,6 +110,8 @@ void startCapture(Program& p) {
         // missing one is written from the start.
         bool exists = false, append = false;
         Continue tested = runStep(p, step::testCaptureExists, [&] {
+            // A typed name is a file of the portfolio directory, nothing else.
+            if (!isPlainFileName(name)) throw Failure{failure::badFileName};
             DosFile there = openForReading(fs, file);
             closeFile(fs, there);
             exists = true;
@@ -168,7 +170,6 @@ bool altCommand(Program& p, int extendedCode) {
     case altKey::d:
         p.terminal.waiting = true;
         p.terminal.manualLogon = true;
-        printLine(p);
         chooseService(p);
         printLine(p, "===Ready ...");
         p.terminal.waiting = false;

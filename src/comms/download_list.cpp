@@ -115,10 +115,16 @@ void buildList(Program& p) {
     adjustWindow(p);
 }
 
+// The through date offered first: the latest trading day up to the system date.
+TradingDate offeredThrough(Program& p) {
+    const CalendarDate today = systemDate(p.platform);
+    return fromDayNumber(
+        latestTradingDay(dayOf(offeredThroughDate(today.year, today.month, today.day))));
+}
+
 // The through date confirmed, or nothing when the user leaves.
 bool confirmThroughDate(Program& p) {
-    const CalendarDate today = systemDate(p.platform);
-    TradingDate date = offeredThroughDate(today.year, today.month, today.day);
+    TradingDate date = offeredThrough(p);
     for (;;) {
         clearScreen(p.platform.screen);
         writeAt(p, 1, 12, "Automatic Download");
@@ -163,7 +169,10 @@ void addSymbol(Program& p) {
         writeAt(p, 25, 1, blankLine);
         p.entryStatus = 0;
         symbol = fieldEditor(p, 25, 4, "Stock Symbol", 8, CharClass::SymbolChars);
-        if (symbol.empty()) return;
+        if (symbol.empty()) {
+            drawPrompts(p); // row 25 cleared, and the commands shown again
+            return;
+        }
         if (symbol.find('.') == std::string::npos) break;
     }
     const std::string padded = symbol8(symbol);
@@ -268,6 +277,12 @@ bool moveInList(Program& p, int ext) {
     return true;
 }
 
+// Leaving the list: rows added to it go; the marks stay in the portfolio table.
+void discardList(Program& p) {
+    p.terminal.downloadList.clear();
+    p.terminal.downloadCount = p.portfolio.count;
+}
+
 void listScreen(Program& p) {
     TerminalState& t = p.terminal;
     drawList(p);
@@ -276,7 +291,7 @@ void listScreen(Program& p) {
         switch (key.code) {
         case 'D': scanAndChooseService(p); return;
         case 'M':
-        case 27: return;
+        case 27: discardList(p); return;
         case 'A':
         case 13: addSymbol(p); continue;
         case 'P':
@@ -341,6 +356,13 @@ void automaticDownload(Program& p) {
 
 void scanAndChooseService(Program& p) {
     TerminalState& t = p.terminal;
+    // A retry after a logon from the terminal finds no list (Manual Download builds none):
+    // the portfolio's, through the day the dialogue would have offered.
+    if (t.downloadList.size() != static_cast<std::size_t>(std::max(t.downloadCount, 0))) {
+        t.downloadCount = p.portfolio.count;
+        t.throughDate = offeredThrough(p);
+        buildList(p);
+    }
     clearScreen(p.platform.screen);
     writeAt(p, 1, 1, "Scanning Data");
     int wanted = 0;

@@ -309,6 +309,16 @@ void wcsScript(Program& p) {
 
 void chooseService(Program& p) {
     Screen& screen = p.platform.screen;
+    // The list takes the five rows below the heading: a cursor low on the terminal's rows
+    // scrolls them up to make room, as the teletype would.
+    constexpr int listRows = 5, lastRow = TextScreen::rows - 1;
+    if (screen.text.cursorRow + listRows > lastRow) {
+        const int lines = screen.text.cursorRow + listRows - lastRow;
+        for (int line = 0; line < lines; ++line)
+            scrollUp(screen.text, 1, 1, lastRow, screen.text.width, screen.text.background);
+        ++screen.version;
+        moveCursor(screen, screen.text.cursorRow - lines, screen.text.cursorColumn);
+    }
     const int row = screen.text.cursorRow;
     writeAt(p, row, screen.text.cursorColumn, "What Service:");
     auto service = chooseServiceFromList(p, row);

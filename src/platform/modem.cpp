@@ -7,13 +7,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -88,6 +89,11 @@ bool startConnection(Modem& modem, const std::string& target, int& failure) {
     const auto colon = target.rfind(':');
     if (colon == std::string::npos) return false;
     std::string host = target.substr(0, colon), port = target.substr(colon + 1);
+    // A port is 1 to 65535 in digits, nothing the resolver could read another way.
+    if (port.empty() || port.size() > 5 ||
+        port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) < 1 ||
+        std::stoi(port) > 65535)
+        return false;
     if (host.size() > 2 && host.front() == '[' && host.back() == ']')
         host = host.substr(1, host.size() - 2);
     addrinfo hints{};
@@ -367,10 +373,34 @@ void hangUp(Modem& modem) {
     modem.pluses = 0;
 }
 
+std::string phonebookText(const std::filesystem::path& phonebook) {
+    // Opened without waiting, so that a FIFO cannot hold the dial; read only when it is a
+    // regular file, and no more of it than a phonebook could be.
+    constexpr std::size_t largest = 1 << 20;
+    const int fd = ::open(phonebook.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text;
+    struct stat file {};
+    if (fstat(fd, &file) == 0 && S_ISREG(file.st_mode)) {
+        char bytes[1 << 16];
+        ssize_t n = 0;
+        while (text.size() < largest &&
+               (n = ::read(fd, bytes, std::min(sizeof bytes, largest - text.size()))) > 0)
+            text.append(bytes, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
 std::optional<std::string> phonebookTarget(const std::filesystem::path& phonebook,
                                            std::string_view number) {
     if (number.empty()) return std::nullopt;
-    std::ifstream in(phonebook);
+    return targetInPhonebook(phonebookText(phonebook), number);
+}
+
+std::optional<std::string> targetInPhonebook(const std::string& text, std::string_view number) {
+    if (number.empty()) return std::nullopt;
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const auto start = line.find_first_not_of(" \t");

@@ -51,9 +51,13 @@ int modemWaitDescriptor(const Modem& modem);
 // Ends a call and its local program; the modem stays as it is set.
 void hangUp(Modem& modem);
 
+// The phonebook's text: empty unless it is a regular file; at most a megabyte of it.
+std::string phonebookText(const std::filesystem::path& phonebook);
 // The target of a number in a phonebook of "NUMBER TARGET" lines (# starts a comment);
 // numbers match with blanks, "-", "(" and ")" left out.
 std::optional<std::string> phonebookTarget(const std::filesystem::path& phonebook,
                                            std::string_view number);
+// The same in a phonebook's text.
+std::optional<std::string> targetInPhonebook(const std::string& text, std::string_view number);
 
 } // namespace valomire

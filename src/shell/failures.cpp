@@ -248,6 +248,10 @@ Continue handleFailure(Program& p, const Failure& failure) {
         p.lastKey = KeyPress{};
         say(p, rule);
         if (rule.also == Also::entryStatus99) p.entryStatus = 99;
+        // A message at the cursor that the Communications menu would draw over at once
+        // stays until a key, as every other failure's does.
+        if (rule.then == Continue::communicationsMenu && communicationsStep(p.stepNumber))
+            readKey(p);
         goOn(rule.then, p.stepNumber);
         // Every repetition waits for a key; Esc there lets the user stop trying.
         if (repeats(rule.then) && p.lastKey.code == 27) return Continue::gaveUp;

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -152,6 +153,32 @@ TEST(Modem, NumbersItMustNotDialAndAProgram) {
     // A local program on the line, here one that answers what it gets.
     EXPECT_EQ(line.command("ATDT5550000\r", "CONNECT"), "ATDT5550000\r\r\nCONNECT 2400\r\n");
     EXPECT_EQ(line.command("echo\r", "echo\r"), "echo\r");
+}
+
+TEST(Modem, APhonebookIsARegularFileAndAPortIsOneOfTCPs) {
+    Listener peer;
+    // 99999 must not wrap round to another port of this machine (99999 - 65536 = 34463).
+    ModemLine line("5550001 127.0.0.1:99999\n5550002 127.0.0.1:\n5550003 127.0.0.1:0\n"
+                   "5550004 127.0.0.1:+" +
+                   std::to_string(peer.port) + "\n");
+    for (const char* number : {"5550001", "5550002", "5550003", "5550004"})
+        EXPECT_EQ(line.command(std::string("ATDT") + number + "\r", "NO CARRIER"),
+                  std::string("ATDT") + number + "\r\r\nNO CARRIER\r\n");
+    pollfd wait{peer.fd, POLLIN, 0};
+    EXPECT_EQ(poll(&wait, 1, 100), 0);
+
+    // A FIFO that no one writes and a device without end are no phonebooks: nothing is
+    // found, at once, and nothing is read without bound.
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const std::filesystem::path& phonebook :
+         {dir / "fifo", std::filesystem::path("/dev/zero")})
+        EXPECT_EQ(phonebookTarget(phonebook, "5550001"), std::nullopt) << phonebook;
+    // A phonebook of more than a megabyte is read to its first megabyte.
+    writeFile(dir / "big", std::string(1 << 20, '#') + "\n5550001 127.0.0.1:1\n");
+    EXPECT_EQ(phonebookTarget(dir / "big", "5550001"), std::nullopt);
+    writeFile(dir / "small", "# comment\n 555-0001\t127.0.0.1:1 \r\n");
+    EXPECT_EQ(phonebookTarget(dir / "small", "5550001"), "127.0.0.1:1");
 }
 
 } // namespace
