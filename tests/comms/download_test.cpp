@@ -88,6 +88,22 @@ TEST(DownloadList, AddChangeAndAFullList) {
     EXPECT_EQ(full.snapRows("full")[24].substr(0, 17), "Portfolio is full");
 }
 
+TEST(DownloadList, LeavingDiscardsAddedRowsAndAnEmptyAddClearsItsRow) {
+    Store store("yanew{Enter}a{Esc}{snap esc}a{Enter}{snap empty}m"
+                "y{snap again}m",
+                stocks(3));
+    store.platform.os.today = "880115";
+    store.p.terminal.downloadCount = 3;
+    automaticDownload(store.p);
+    for (const char* snap : {"esc", "empty"})
+        EXPECT_EQ(store.snapRows(snap)[24], "Add, Change, Download, Menu, Portfolio  ") << snap;
+    EXPECT_EQ(store.p.terminal.downloadCount, 3);
+    automaticDownload(store.p);
+    auto again = store.snapRows("again");
+    EXPECT_EQ(again[5].substr(2, 3), "S03");
+    EXPECT_EQ(again[6], std::string(40, ' ')); // no row of NEW, nor one without a symbol
+}
+
 // The demo with its simulator, a phonebook of our own whose entries log what the
 // simulator hears, and settings for the services as a test wants them.
 struct Demo {
@@ -244,6 +260,19 @@ TEST(AutomaticDownload, TheAutorunFollowsWhenAsked) {
                               {"--print-dir", demo.dir.path.string()});
     EXPECT_EQ(run.status, 0) << run.snap("timeout");
     EXPECT_TRUE(std::filesystem::exists(demo.dir / "CHART001.PNG"));
+}
+
+TEST(AltD, YesAfterAFailedLogonDownloadsTheMarkedRows) {
+    Demo demo;
+    demo.logOnThrough(SettingGroup::compuServe, "555-9999", "0");
+    // The first stock marked in the index, and no download list built in this run.
+    std::string index = readFile(demo.dir / "DEMO" / "PORTFILE");
+    index.replace(index.find(",0\r\n"), 4, ",-1\r\n");
+    writeFile(demo.dir / "DEMO" / "PORTFILE", index);
+    ProgramRun run = demo.run("12 {until Ready}{A-D}2{until Retry}y{until What Service}{snap "
+                              "again}9{until Automatic Download}99");
+    EXPECT_EQ(run.status, 0) << run.snap("timeout");
+    EXPECT_NE(run.snap("again").find("2 CompuServe Information Service"), std::string::npos);
 }
 
 TEST(AltD, LogsOnToWarnerAndGivesTheTerminalBack) {

@@ -250,6 +250,45 @@ TEST(AltCommands, BoxesAndRefusalsWhileCapturing) {
     EXPECT_TRUE(line.p.terminal.capturing);
 }
 
+TEST(AltCommands, TheServicesOfAltDAtTheCursorWhereverItIs) {
+    // The cursor on row 5, and on the bottom row after a screenful.
+    const struct { int lines, row; } cases[] = {{3, 5}, {30, 19}};
+    for (const auto& c : cases) {
+        std::string text;
+        for (int i = 1; i <= c.lines; ++i) text += "line" + std::to_string(i) + "\r";
+        const std::string last = "line" + std::to_string(c.lines);
+        Line line("{A-C}1{until " + last + "}{A-D}{snap services}9{until Ready}{A-X}");
+        line.openPort();
+        Peer peer(line.master, {{'1', text}});
+        runTerminal(line.p);
+        auto rows = line.snapRows("services");
+        ASSERT_EQ(rows.size(), 25u) << c.lines;
+        EXPECT_EQ(rows[c.row - 1].substr(0, 14), "What Service: ") << c.lines;
+        EXPECT_EQ(rows[c.row - 2].substr(0, last.size()), last) << c.lines;
+        EXPECT_EQ(rows[c.row + 4].substr(0, 12), "      9 Exit") << c.lines;
+    }
+}
+
+TEST(Capture, NamesThatAreNoFileOfThePortfolio) {
+    for (const char* name : {"..", ".", "A..B"}) {
+        Line line(std::string("{A-R}") + name + "{Enter}{until valid}{snap refused}{Esc}{A-X}");
+        line.openPort();
+        runTerminal(line.p);
+        EXPECT_NE(line.snap("refused").find("==Not a valid file name=="), std::string::npos)
+            << name << line.snap("refused");
+        EXPECT_FALSE(line.p.terminal.capturing);
+    }
+}
+
+TEST(Capture, ADiskThatRefusesTheTextSaysSoUntilAKey) {
+    Line line("3{A-R}CAP{Enter}1{until full}{sleep 100}{snap full}x{snap menu}9");
+    Peer peer(line.master, {{'1', "one\r"}});
+    line.platform.files.faults = {{FileOp::write, 1, failure::diskFull}};
+    line.openPort();
+    EXPECT_THROW(runTerminal(line.p), GoTo);
+    EXPECT_NE(line.snap("full").find("==Disk is full=="), std::string::npos) << line.snap("full");
+}
+
 TEST(CommunicationsMenu, ManualDownloadAndBackWithTheCaptureClosed) {
     Line line("3{snap menu}2 {until Ready}{snap ready}{A-R}CAP{Enter}1{until one}{A-X}"
               "2 {until Ready}{snap again}{A-X}9");
