@@ -274,9 +274,10 @@ void compuServe(const Options& options) {
 void warner(const Options& options) {
     say("\r\nWARNER COMPUTER SYSTEMS\r\n");
     // On a direct line the host takes its time over the prompt, as the logon script
-    // expects: it shows the banner for two seconds before it waits for "please:".
+    // expects: the script looks for the carrier every two seconds and shows the banner for
+    // two more before it waits for "please:" (twenty seconds at most).
     if (options.network == "direct")
-        std::this_thread::sleep_for(std::chrono::duration<double>(3 * options.clock));
+        std::this_thread::sleep_for(std::chrono::duration<double>(8 * options.clock));
     say("Enter password please: ");
     if (upper(line()) != upper("1SYNSTK," + options.password))
         hangUpAfter("\r\nINVALID PASSWORD\r\n");

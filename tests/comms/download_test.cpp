@@ -3,7 +3,9 @@
 // demo portfolio, its failures and the retry, and Alt-D's logon.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <sstream>
 
 #include "comms/download_list.h"
 #include "shell/settings.h"
@@ -109,15 +111,17 @@ TEST(DownloadList, LeavingDiscardsAddedRowsAndAnEmptyAddClearsItsRow) {
 struct Demo {
     TempDir dir;
     std::filesystem::path log() const { return dir / "heard.txt"; }
-    Demo(const std::string& failure = "") {
+    // The simulator with the program's clock, and a failure or options of a test's own.
+    Demo(const std::string& failure = "", const std::string& simulatorOptions = "") {
         if (!writeDemo(dir.path)) throw std::runtime_error("no demo");
-        const std::string simulator = std::string(VALOMIRE_SIM) + " --data " +
-                                      (dir / "SIMDATA").string() +
-                                      " --password DEMO --user 70000,100 --log " + log().string() +
-                                      (failure.empty() ? "" : " --fail " + failure) + " --network ";
+        const std::string simulator =
+            std::string(VALOMIRE_SIM) + " --data " + (dir / "SIMDATA").string() +
+            " --password DEMO --user 70000,100 --clock 0.05 --log " + log().string() +
+            (failure.empty() ? "" : " --fail " + failure) + simulatorOptions + " --network ";
         writeFile(dir / "phonebook.txt", "555-0200 |" + simulator + "telenet\n" + "555-0300 |" +
                                              simulator + "direct --service cis\n" + "555-0400 |" +
-                                             simulator + "tymnet\n");
+                                             simulator + "tymnet\n" + "555-0500 |" + simulator +
+                                             "direct --service wcs\n");
     }
     // The service's telephone and network settings.
     void logOnThrough(SettingGroup group, const std::string& number, const std::string& network) {
@@ -179,6 +183,104 @@ TEST(AutomaticDownload, EachServiceOverItsNetworksFetchesTheMarkedStocks) {
                   std::string(c.lastRequest) + "\n");
         EXPECT_FALSE(std::filesystem::exists(demo.dir / "DEMO" / "CIS.VLM"));
     }
+}
+
+// A year of daily quotes as real ones go: 250 trading days of 1989, volumes of seven
+// digits, prices in eighths and in cents.
+std::vector<QuoteRecord> aYearOfQuotes(float volumeScale = 1) {
+    std::vector<QuoteRecord> year;
+    int i = 0;
+    for (float date : weekdaysFrom(890103, 250)) {
+        const float base = 30 + static_cast<float>(i) * 0.37f;
+        year.push_back({date,
+                        std::nearbyint((1000000 + static_cast<float>(i) * 34567) * volumeScale),
+                        base + 1.25f + (i % 8) * 0.125f, base - 0.875f, base + 0.1f});
+        ++i;
+    }
+    year[7] = {year[7].date, 1200, 3000.625f, 2990.25f, 3000.5f}; // four digits and fractions
+    return year;
+}
+
+// Where two stocks' quotes part, as a line to read; empty when they agree.
+std::string firstDifference(const std::vector<QuoteRecord>& got,
+                            const std::vector<QuoteRecord>& wanted) {
+    auto text = [](const QuoteRecord& q) {
+        std::ostringstream out;
+        out.precision(9);
+        out << q.date << " " << q.volume << " " << q.high << " " << q.low << " " << q.close;
+        return out.str();
+    };
+    for (std::size_t i = 0; i < std::max(got.size(), wanted.size()); ++i) {
+        if (i >= got.size()) return "missing from " + text(wanted[i]);
+        if (i >= wanted.size()) return "more: " + text(got[i]);
+        if (!(got[i] == wanted[i])) return text(got[i]) + " for " + text(wanted[i]);
+    }
+    return "";
+}
+
+// Both stocks added to the list (a year back from the through date) and downloaded.
+const std::string addTwoAndDownload = "11yaYR1{Enter}aYR2{Enter}d";
+
+TEST(AutomaticDownload, AYearOfQuotesFromEachServiceOverEachNetwork) {
+    const struct {
+        char service;
+        SettingGroup group;
+        const char* number;
+        const char* network;
+    } cases[] = {
+        {'1', SettingGroup::dowJones, "555-0400", "0"},
+        {'1', SettingGroup::dowJones, "555-0400", "1"},
+        {'1', SettingGroup::dowJones, "555-0200", "2"},
+        {'2', SettingGroup::compuServe, "555-0300", "0"},
+        {'2', SettingGroup::compuServe, "555-0400", "1"},
+        {'2', SettingGroup::compuServe, "555-0200", "2"},
+        {'3', SettingGroup::warner, "555-0500", "0"},
+        {'3', SettingGroup::warner, "555-0200", "2"},
+    };
+    for (const auto& c : cases) {
+        Demo demo("", " --today 891229");
+        demo.logOnThrough(c.group, c.number, c.network);
+        writeFile(demo.dir / "SIMDATA" / "YR1.STK", stockBytes(aYearOfQuotes()));
+        writeFile(demo.dir / "SIMDATA" / "YR2.STK", stockBytes(aYearOfQuotes(0.5f)));
+        ProgramRun run = demo.run(addTwoAndDownload + c.service + "n {until Quote Maintenance}99",
+                                  {"--today", "891229"});
+        EXPECT_EQ(run.status, 0) << c.service << c.network << " " << run.snap("timeout");
+        // Stored exactly as served: the answers were far larger than the receive buffer.
+        for (const char* stock : {"YR1.STK", "YR2.STK"})
+            EXPECT_EQ(firstDifference(stockQuotes(demo.dir / "DEMO" / stock),
+                                      stockQuotes(demo.dir / "SIMDATA" / stock)),
+                      "")
+                << c.service << c.network << " " << stock;
+    }
+}
+
+TEST(AutomaticDownload, VolumesOverTheLimitAreSaidAndKeptOrServedInHundreds) {
+    std::vector<QuoteRecord> big = aYearOfQuotes(); // 14 days over 9,999,999 at the end
+    for (int i = 236; i < 250; ++i) big[i].volume = 10000000 + 100000.0f * (i - 230);
+    {
+        Demo demo("", " --today 891229");
+        demo.logOnThrough(SettingGroup::compuServe, "555-0300", "0");
+        writeFile(demo.dir / "SIMDATA" / "YR1.STK", stockBytes(big));
+        ProgramRun run =
+            demo.run("11yaYR1{Enter}d2n {until refused}{snap said}x{until Quote Maintenance}99",
+                     {"--today", "891229"});
+        EXPECT_EQ(run.status, 0) << run.snap("timeout");
+        EXPECT_EQ(run.snapRows("said")[24].substr(0, 35), "==14 quotes refused, CIS.VLM kept==");
+        EXPECT_EQ(stockQuotes(demo.dir / "DEMO" / "YR1.STK").size(), 236u);
+        EXPECT_NE(readFile(demo.dir / "DEMO" / "CIS.VLM").find("YR1,YR1 COMMON,250"),
+                  std::string::npos);
+    }
+    Demo hundreds("", " --today 891229 --volume-unit 100");
+    hundreds.logOnThrough(SettingGroup::compuServe, "555-0300", "0");
+    writeFile(hundreds.dir / "SIMDATA" / "YR1.STK", stockBytes(big));
+    ProgramRun run =
+        hundreds.run("11yaYR1{Enter}d2n {until Quote Maintenance}99", {"--today", "891229"});
+    EXPECT_EQ(run.status, 0) << run.snap("timeout");
+    auto stored = stockQuotes(hundreds.dir / "DEMO" / "YR1.STK");
+    ASSERT_EQ(stored.size(), 250u);
+    EXPECT_EQ(stored[249].volume, std::nearbyint(big[249].volume / 100));
+    EXPECT_EQ(stored[249].close, big[249].close);
+    EXPECT_FALSE(std::filesystem::exists(hundreds.dir / "DEMO" / "CIS.VLM"));
 }
 
 TEST(AutomaticDownload, PagesRowsWithoutDaysAndAnAddedSymbol) {

@@ -189,6 +189,24 @@ TEST(Terminal, XoffWhileTheBufferFillsAndOneXonWhenItIsEmpty) {
     EXPECT_EQ(heard.substr(0, xon), std::string(xon, '\x13')); // only XOFFs before it
 }
 
+TEST(Terminal, AWaitThatEndsInsideABatchLeavesNoXoffStanding) {
+    // An answer twice the buffer, waiting before the wait looks, ending in what it waits for.
+    Line line("{until ~~~}");
+    line.openPort();
+    const std::string text = std::string(8000, 'x') + ":";
+    fcntl(line.master, F_SETFL, O_NONBLOCK);
+    ASSERT_EQ(write(line.master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    Peer peer(line.master, {});
+    terminalWait(line.p, ":");
+    EXPECT_EQ(line.p.entryStatus, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string heard = peer.heard();
+    ASSERT_NE(heard.find('\x13'), std::string::npos);                   // it was held
+    EXPECT_EQ(heard.back(), '\x11') << ::testing::PrintToString(heard); // and let go
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), '\x11'), 1);
+    EXPECT_FALSE(line.p.terminal.xoffSent);
+}
+
 TEST(Capture, CancelledAppendedOverwrittenAndTwoInARow) {
     {
         Line line("{A-R}{Esc}{until Cancelled}{snap cancelled}{A-X}");
