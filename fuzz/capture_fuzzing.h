@@ -16,10 +16,15 @@
 
 namespace valomire::fuzzing {
 
+// In memory where the machine has it: every input writes and syncs a portfolio, which on
+// a disk costs milliseconds a run.
 inline std::filesystem::path scratchRoot() {
     static const std::filesystem::path root = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "valomire-fuzz-XXXXXX").string();
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "valomire-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         static std::string made = pattern;
         std::atexit([] {

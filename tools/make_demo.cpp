@@ -54,6 +54,14 @@ const DemoStock stocks[] = {
     {"KO", "KO.STK", 250, 890630, 40.125f, 0.01f, 130000, false, 0},
 };
 
+// Stocks that only the simulator has, with the year of 1999 (the last a stock file holds):
+// for a download of a year, and one with volumes of today's size, tens of millions a day.
+const DemoStock yearStocks[] = {
+    {"DIS", "", 0, 981231, 33.5f, 0.016f, 4500000, false, 0},
+    {"T", "", 0, 981231, 56.25f, 0.014f, 6000000, false, 0},
+    {"GE", "", 0, 981231, 103.0f, 0.015f, 28000000, false, 0},
+};
+
 // A small generator of our own, so that every run writes the same quotes.
 struct Random {
     std::uint64_t state;
@@ -169,15 +177,16 @@ int quoteLine() {
     return 0;
 }
 
-// Forty more trading days of a stock after its last, for the service simulator to serve:
-// the same kind of moves, from a generator of the stock's own.
-std::vector<QuoteRecord> laterQuotes(const DemoStock& stock, const QuoteRecord& last) {
+// More trading days of a stock after its last, for the service simulator to serve: the
+// same kind of moves, from a generator of the stock's own.
+std::vector<QuoteRecord> laterQuotes(const DemoStock& stock, const QuoteRecord& last,
+                                     std::size_t days = 40) {
     Random random{static_cast<std::uint64_t>(stock.quotes) * 7919 +
                   static_cast<std::uint64_t>(stock.symbol[0])};
     std::vector<QuoteRecord> quotes;
     double close = last.close;
     for (int day = toDayNumber(static_cast<TradingDate>(last.date)).dayNumber;
-         quotes.size() < 40;) {
+         quotes.size() < days;) {
         TradingDate date = fromDayNumber(++day);
         int weekday = toDayNumber(date).weekday;
         if (weekday == 1 || weekday == 7) continue;
@@ -236,6 +245,13 @@ int main(int argc, char** argv) {
             for (const QuoteRecord& q : laterQuotes(stock, quotes.back())) later += encodeQuote(q);
             writeBytes(services / (std::string(stock.symbol) + ".STK"), bytes + later);
         }
+        for (const DemoStock& stock : yearStocks) {
+            std::string year;
+            for (const QuoteRecord& q :
+                 laterQuotes(stock, {stock.lastDate, 0, 0, 0, stock.firstClose}, 261))
+                year += encodeQuote(q);
+            writeBytes(services / (std::string(stock.symbol) + ".STK"), year);
+        }
         sortPortfolio(table);
         writeBytes(portfolio / "PORTFILE", portfolioIndexText(table));
         if (!std::filesystem::exists(drive / "CONFIG.FIL")) {
@@ -261,17 +277,22 @@ int main(int argc, char** argv) {
             const auto self = std::filesystem::read_symlink("/proc/self/exe");
             const std::string simulator = (self.parent_path() / "valomire-sim").string() +
                                           " --data " + services.string() +
-                                          " --password DEMO --user 70000,100 --network ";
-            writeBytes(drive / "phonebook.txt",
-                       "# The built-in modem's phonebook: a number, then what it reaches:\n"
-                       "# host:port over TCP, or |program arguments (run without a shell).\n"
-                       "555-0100 |" +
-                           self.string() + " --line\n" +
-                           "# The services: through Telenet, a direct line to CompuServe, and\n"
-                           "# Tymnet (Dow Jones with Network 0 or 1, CompuServe with 1).\n"
-                           "555-0200 |" +
-                           simulator + "telenet\n" + "555-0300 |" + simulator +
-                           "direct --service cis\n" + "555-0400 |" + simulator + "tymnet\n");
+                                          " --password DEMO --user 70000,100";
+            writeBytes(
+                drive / "phonebook.txt",
+                "# The built-in modem's phonebook: a number, then what it reaches:\n"
+                "# host:port over TCP, or |program arguments (run without a shell).\n"
+                "555-0100 |" +
+                    self.string() + " --line\n" +
+                    "# The services: through Telenet, a direct line to CompuServe, and\n"
+                    "# Tymnet (Dow Jones with Network 0 or 1, CompuServe with 1).\n"
+                    "555-0200 |" +
+                    simulator + " --network telenet\n" + "555-0300 |" + simulator +
+                    " --network direct --service cis\n" + "555-0400 |" + simulator +
+                    " --network tymnet\n" +
+                    "# Warner on a direct line, and CompuServe saying volumes in hundreds.\n" +
+                    "555-0500 |" + simulator + " --network direct --service wcs\n" + "555-0600 |" +
+                    simulator + " --volume-unit 100 --network direct --service cis\n");
         }
     } catch (const std::exception& error) {
         std::cerr << "valomire-demo: " << error.what() << "\n";

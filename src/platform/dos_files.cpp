@@ -194,13 +194,17 @@ void requireOpen(const DosFile& file) {
 }
 
 // Reads until `wanted` bytes are there or the file ends, through a read call that is
-// given where to put the bytes, how many, and how many came already.
+// given where to put the bytes, how many, and how many came already. The room grows with
+// what comes, so that asking for a large stretch of a small file costs no more than it.
 template<class ReadCall>
 std::string readLoop(std::size_t wanted, ReadCall&& readCall) {
-    std::string bytes(wanted, '\0');
+    constexpr std::size_t firstRoom = 1 << 16;
+    std::string bytes;
     std::size_t got = 0;
     while (got < wanted) {
-        ssize_t n = readCall(bytes.data() + got, wanted - got, got);
+        if (got == bytes.size())
+            bytes.resize(std::min(wanted, std::max(firstRoom, 2 * bytes.size())));
+        ssize_t n = readCall(bytes.data() + got, bytes.size() - got, got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failWithErrno();
         if (n == 0) break;
