@@ -193,17 +193,25 @@ void requireOpen(const DosFile& file) {
     if (!file.isOpen()) fail(failure::badFileNumber);
 }
 
+// How much of `wanted` a file can give from `offset` on: what a regular file holds there
+// (a byte more, to see its end), else all of it.
+std::size_t roomFor(const DosFile& file, long long offset, std::size_t wanted) {
+    struct stat info {};
+    if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || offset < 0) return wanted;
+    const long long left = std::max(0LL, static_cast<long long>(info.st_size) - offset);
+    return static_cast<std::size_t>(std::min<unsigned long long>(wanted, left + 1ULL));
+}
+
 // Reads until `wanted` bytes are there or the file ends, through a read call that is
-// given where to put the bytes, how many, and how many came already. The room grows with
-// what comes, so that asking for a large stretch of a small file costs no more than it.
+// given where to put the bytes, how many, and how many came already. The room starts at
+// what the file holds and grows only if it grows, so that asking for a large stretch of a
+// small file costs no more than the file.
 template<class ReadCall>
-std::string readLoop(std::size_t wanted, ReadCall&& readCall) {
-    constexpr std::size_t firstRoom = 1 << 16;
+std::string readLoop(std::size_t wanted, std::size_t room, ReadCall&& readCall) {
     std::string bytes;
     std::size_t got = 0;
     while (got < wanted) {
-        if (got == bytes.size())
-            bytes.resize(std::min(wanted, std::max(firstRoom, 2 * bytes.size())));
+        if (got == bytes.size()) bytes.resize(std::min(wanted, std::max(room, 2 * bytes.size())));
         ssize_t n = readCall(bytes.data() + got, bytes.size() - got, got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failWithErrno();
@@ -260,7 +268,8 @@ DosFile openForAppending(DosFileSystem& fs, std::string_view name) {
 std::string readBytes(DosFileSystem& fs, DosFile& file, std::size_t wanted) {
     count(fs, FileOp::read);
     requireOpen(file);
-    return readLoop(wanted, [&](char* into, std::size_t size, std::size_t) {
+    const std::size_t room = roomFor(file, ::lseek(file.fd, 0, SEEK_CUR), wanted);
+    return readLoop(wanted, room, [&](char* into, std::size_t size, std::size_t) {
         return ::read(file.fd, into, size);
     });
 }
@@ -332,10 +341,11 @@ DosFile openForUpdate(DosFileSystem& fs, std::string_view name) {
 std::string readAt(DosFileSystem& fs, DosFile& file, long long offset, std::size_t wanted) {
     count(fs, FileOp::read);
     requireOpen(file);
-    return readLoop(wanted, [&](char* into, std::size_t size, std::size_t got) {
-        return ::pread(file.fd, into, size,
-                       static_cast<off_t>(offset + static_cast<long long>(got)));
-    });
+    return readLoop(wanted, roomFor(file, offset, wanted),
+                    [&](char* into, std::size_t size, std::size_t got) {
+                        return ::pread(file.fd, into, size,
+                                       static_cast<off_t>(offset + static_cast<long long>(got)));
+                    });
 }
 
 void writeAt(DosFileSystem& fs, DosFile& file, long long offset, std::string_view bytes) {
