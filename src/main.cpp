@@ -14,6 +14,7 @@
 #include "platform/failure.h"
 #include "platform/platform.h"
 #include "shell/startup.h"
+#include "store/dates.h"
 
 using namespace valomire;
 
@@ -150,8 +151,10 @@ HostOptions parseOptions(int argc, char** argv) {
         else if (option == "--phonebook")
             options.phonebook = value;
         else if (option == "--today") {
-            if (value.size() != 6 || value.find_first_not_of("0123456789") != std::string::npos)
-                refuse("--today takes YYMMDD, for example 880115");
+            if (value.size() != 6 ||
+                value.find_first_not_of("0123456789") != std::string::npos ||
+                dateOfDigits(value) == 0)
+                refuse("--today takes a date YYMMDD, for example 880115 or 260105");
             options.today = value;
         } else
             refuse("unknown option " + option);

@@ -53,7 +53,10 @@ std::optional<DaysRequest> compuServeRequest(std::string_view line) {
 std::optional<FromRequest> warnerRequest(std::string_view line) {
     auto request = symbolAndNumber(line);
     if (!request) return std::nullopt;
-    return FromRequest{request->first, static_cast<TradingDate>(request->second)};
+    // Six digits YYMMDD through the program's window.
+    const TradingDate from = dateOfDigits(line.substr(line.find(",D,") + 3, 6));
+    if (from == 0) return std::nullopt;
+    return FromRequest{request->first, from};
 }
 
 std::string exactNumber(float value) {

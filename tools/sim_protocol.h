@@ -27,7 +27,7 @@ struct DaysRequest {
 };
 std::optional<DaysRequest> compuServeRequest(std::string_view line);
 
-// Warner: "IBM,D,880104", IBM from 4 January 1988 on.
+// Warner: "IBM,D,880104", IBM from 4 January 1988 on ("260105": 5 January 2026).
 struct FromRequest {
     std::string symbol;
     TradingDate from = 0;

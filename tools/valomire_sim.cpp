@@ -3,7 +3,8 @@
 // CompuServe and Warner Computer Systems, with the prompts their logon scripts wait for and
 // their answers in the layouts the capture readers read. Quotes come from a directory of
 // stock files (SYMBOL.STK, as the program writes them) and CSV files (SYMBOL.csv, lines of
-// Date,Open,High,Low,Close,Volume with dates YYYY-MM-DD, from 1950 to 1999).
+// Date,Open,High,Low,Close,Volume with dates YYYY-MM-DD, from 1950 to 2049); its answers
+// carry two-digit years, as the services' layouts do.
 //
 //   valomire-sim --network direct|tymnet|telenet [--service djns|cis|wcs] --data DIR
 //                [--password TEXT] [--user ID] [--today YYMMDD] [--port N] [--log FILE]
@@ -51,7 +52,7 @@ using valomire::QuoteRecord;
 
 struct Options {
     std::string network = "direct", service = "cis", data = ".", password, user, fail, log;
-    std::string today; // YYMMDD; the host's date (991231 past 1999) when empty
+    std::string today; // YYMMDD; the host's date when empty
     int port = 0;
     int volumeUnit = 1;
     double clock = 1;
@@ -157,9 +158,9 @@ std::vector<QuoteRecord> quotesOf(const Options& options, const std::string& sym
                 double open, high, low, close, volume;
                 if (std::sscanf(text.c_str(), "%d-%d-%d,%lf,%lf,%lf,%lf,%lf", &y, &m, &d, &open,
                                 &high, &low, &close, &volume) != 8 ||
-                    y < 1950 || y > 1999)
+                    valomire::tradingDateOf(y, m, d) == 0)
                     continue;
-                quotes.push_back({static_cast<float>((y % 100) * 10000 + m * 100 + d),
+                quotes.push_back({valomire::tradingDateOf(y, m, d),
                                   static_cast<float>(volume), static_cast<float>(high),
                                   static_cast<float>(low), static_cast<float>(close)});
             }
@@ -170,16 +171,13 @@ std::vector<QuoteRecord> quotesOf(const Options& options, const std::string& sym
     return quotes;
 }
 
-// Today as the services' clocks say: the one given, else the host's date, but no later
-// than the last day the stock files can hold.
+// Today as the services' clocks say: the one given, else the host's date.
 float today() {
-    if (!options.today.empty()) return static_cast<float>(std::atol(options.today.c_str()));
+    if (!options.today.empty()) return valomire::dateOfDigits(options.today);
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    if (local.tm_year + 1900 > 1999) return 991231;
-    return static_cast<float>((local.tm_year % 100) * 10000 + (local.tm_mon + 1) * 100 +
-                              local.tm_mday);
+    return valomire::tradingDateOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
 // The first of the last n trading days (weekdays) up to today.

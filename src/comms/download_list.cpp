@@ -32,7 +32,7 @@ DownloadRow& rowAt(Program& p, int row) {
 std::string rowText(Program& p, int row) {
     const DownloadRow& r = rowAt(p, row);
     std::string text = std::string(downloadMarkOf(p, row) != 0 ? "*" : " ") + symbol8(r.symbol) +
-                       " " + signedNumberText(r.from);
+                       "  " + dateDigits(r.from);
     std::string days = signedNumberText(static_cast<float>(r.days));
     if (days.size() < 5) days.insert(0, 5 - days.size(), ' ');
     return text + days.substr(days.size() - 5);
@@ -103,7 +103,7 @@ void buildList(Program& p) {
         DownloadRow row = addedRow(p, entry.symbol);
         row.mark = 0;
         // A stock without quotes has no last date: it gets the default of added symbols.
-        if (entry.quoteCount > 0 && dateOfDigits(dateDigits(entry.stats.lastDate)) != 0) {
+        if (entry.quoteCount > 0 && isValidDate(entry.stats.lastDate)) {
             const int from = nextTradingDay(dayOf(entry.stats.lastDate));
             row.from = fromDayNumber(from);
             row.days = countTradingDays(from, through);
@@ -149,11 +149,11 @@ bool confirmThroughDate(Program& p) {
             }
             continue;
         }
-        if (checkDate(p, dateDigits(date))) {
+        if (isValidDate(date)) {
             p.terminal.throughDate = date;
             return true;
         }
-        showStatus(p, p.entryStatus);
+        showStatus(p, 6); // "Date error"
     }
 }
 
@@ -338,8 +338,7 @@ int countTradingDays(int from, int through) {
 }
 
 TradingDate offeredThroughDate(int year, int month, int day) {
-    if (year > 1999) return 991231; // the last day a stock file can hold
-    return static_cast<TradingDate>((year % 100) * 10000 + month * 100 + day);
+    return static_cast<TradingDate>((year - 1900) * 10000 + month * 100 + day);
 }
 
 float& downloadMarkOf(Program& p, int row) {

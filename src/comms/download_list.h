@@ -15,8 +15,9 @@ int nextTradingDay(int dayNumber);      // the trading day after a stock's last 
 // week only (so Friday to Monday counts 4); never below 0.
 int countTradingDays(int from, int through);
 
-// The through date offered for a system date: the latest trading day up to it, or the
-// last a stock file can hold (991231) for a date past 1999.
+// The system date as the through date offered first, before the latest trading day up to
+// it is taken; a year outside 1950 to 2049 gives a number that is no date, which the
+// dialogue refuses as "Date error".
 TradingDate offeredThroughDate(int year, int month, int day);
 
 // Communications menu choice 1.

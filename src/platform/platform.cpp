@@ -32,9 +32,12 @@ RawKey waitKey(Platform& platform) {
 
 CalendarDate systemDate(const Platform& platform) {
     const std::string& given = platform.os.today;
-    if (given.size() == 6)
-        return {1900 + std::stoi(given.substr(0, 2)), std::stoi(given.substr(2, 2)),
+    // Two digits of the year with the program's window: 50-99 the 1900s, 00-49 the 2000s.
+    if (given.size() == 6) {
+        const int yy = std::stoi(given.substr(0, 2));
+        return {(yy >= 50 ? 1900 : 2000) + yy, std::stoi(given.substr(2, 2)),
                 std::stoi(given.substr(4, 2))};
+    }
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

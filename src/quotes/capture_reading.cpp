@@ -7,6 +7,7 @@
 #include "shell/console.h"
 #include "shell/number_text.h"
 #include "shell/steps.h"
+#include "store/dates.h"
 #include "store/portfolio_index.h"
 #include "store/status_messages.h"
 #include "store/stock_files.h"
@@ -111,9 +112,9 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
 
 namespace {
 
-// A whole number's digits, without a leading zero, are its text.
-bool isNumbersOwnText(std::string_view text) {
-    return !text.empty() && text.size() <= 7 && (text[0] != '0' || text.size() == 1) &&
+// Six digits YYMMDD as the capture wrote them are the date's own text on the screen.
+bool isDatesOwnText(std::string_view text) {
+    return text.size() == 6 &&
            std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
@@ -121,13 +122,13 @@ bool isNumbersOwnText(std::string_view text) {
 
 bool storeQuote(CaptureReading& reading, std::string_view dateText) {
     Program& p = reading.p;
-    ShortText date;
-    if (isNumbersOwnText(dateText))
-        date.length = dateText.copy(date.characters, sizeof date.characters);
-    else
-        date = shortNumberText(p.currentQuote.date);
-    date.length = std::max<std::size_t>(date.length, 8); // blanks after a short one
-    writeAt(p, 5, 1, date.view());
+    // The date as the screens show it; one that is no date, as the capture wrote it.
+    const TradingDate read = p.currentQuote.date;
+    std::string date(isDatesOwnText(dateText) || (!isValidDate(read) && !dateText.empty())
+                         ? std::string(dateText)
+                         : valomire::dateText(read));
+    date.resize(std::max<std::size_t>(date.size(), 8), ' '); // blanks after a short one
+    writeAt(p, 5, 1, date);
     validateQuote(p);
     p.stepNumber = reading.readStep;
     if (p.entryStatus != 0) {

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "shell/number_text.h"
+#include "store/dates.h"
 
 namespace valomire {
 
@@ -53,7 +54,7 @@ void readCompuServe(CaptureReading& r) {
         double row = 0;
         for (; row < announced; ++row) {
             QuoteRecord& q = p.currentQuote;
-            q.date = static_cast<float>(r.number());
+            q.date = windowedDate(r.number());
             q.volume = static_cast<float>(r.number());
             q.high = static_cast<float>(r.number());
             q.low = q.high - static_cast<float>(r.number());

@@ -29,9 +29,9 @@ int reportGaps(Program& p) {
         if (r > 1) {
             if (int missing = missingDays(previous, day.dayNumber, day.weekday); missing > 0) {
                 writeAt(p, row++, 1,
-                        signedNumberText(static_cast<float>(missing)) + " day gap between" +
-                            signedNumberText(fromDayNumber(previous)) + " and" +
-                            signedNumberText(p.currentQuote.date));
+                        signedNumberText(static_cast<float>(missing)) + " day gap between " +
+                            dateText(fromDayNumber(previous)) + " and " +
+                            dateText(p.currentQuote.date));
                 ++gaps;
                 if (row >= 24) {
                     pressAnyKey(p);

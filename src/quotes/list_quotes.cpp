@@ -49,7 +49,7 @@ void pageHeader(Program& p) {
 
 void listingLine(Program& p, int row) {
     const QuoteRecord& q = p.currentQuote;
-    writeAt(p, row, 1, numberText(q.date));
+    writeAt(p, row, 1, dateText(q.date));
     // The volume ends in column 12, unless it is so long that it would run into the date.
     std::string volume = numberText(std::trunc(q.volume));
     writeAt(p, row, std::max(8, 13 - static_cast<int>(volume.size())), volume);

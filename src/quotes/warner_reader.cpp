@@ -1,6 +1,7 @@
 #include "quotes/capture_readers.h"
 
 #include "shell/number_text.h"
+#include "store/dates.h"
 
 namespace valomire {
 
@@ -37,7 +38,7 @@ void readWarner(CaptureReading& r) {
             const std::string date(r.textView());
             if (date.empty()) break;
             QuoteRecord& q = p.currentQuote;
-            q.date = static_cast<float>(valueOf(date));
+            q.date = windowedDate(valueOf(date));
             q.volume = static_cast<float>(r.number());
             q.high = static_cast<float>(r.number());
             q.low = static_cast<float>(r.number());

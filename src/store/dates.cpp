@@ -1,6 +1,7 @@
 #include "store/dates.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "shell/console.h"
 #include "shell/number_text.h"
@@ -25,8 +26,17 @@ int twoDigits(std::string_view text, std::size_t at) {
     return twoCharactersValue(text, at);
 }
 
+// Every fourth year, 2000 among them (a year of hundreds divisible by 400).
 bool leapYear(int year) {
     return year % 4 == 0;
+}
+
+// The years a date may have.
+constexpr int firstYear = 1950, lastYear = 2049;
+
+// Two digits of a year through the window: 50-99 the 1900s, 00-49 the 2000s.
+int windowedYear(int yy) {
+    return yy >= 50 ? 1900 + yy : 2000 + yy;
 }
 
 int commonMonthLength(int month) {
@@ -44,11 +54,35 @@ TradingDate dateOfDigits(std::string_view digits) {
     std::string_view text = digits;
     if (text.size() < 6) text = std::string_view(six, 6), digits.copy(six, 6);
     int yy = twoDigits(text, 0), mm = twoDigits(text, 2), dd = twoDigits(text, 4);
-    int year = 1900 + yy;
-    bool valid =
-        mm >= 1 && mm <= 12 && dd >= 1 && yy >= 50 && yy <= 99 && dd <= monthLength(mm, year);
-    // A valid date's six characters are digits, and the date is the number they make.
-    return valid ? static_cast<TradingDate>(yy * 10000 + mm * 100 + dd) : 0;
+    // Two digits of the year, or the number the characters make (which is no date).
+    if (yy < 0 || yy > 99) return 0;
+    return tradingDateOf(windowedYear(yy), mm, dd);
+}
+
+TradingDate tradingDateOf(int year, int month, int day) {
+    const bool valid = year >= firstYear && year <= lastYear && month >= 1 && month <= 12 &&
+                       day >= 1 && day <= monthLength(month, year);
+    return valid ? static_cast<TradingDate>((year - 1900) * 10000 + month * 100 + day) : 0;
+}
+
+bool isValidDate(TradingDate date) {
+    if (!(date >= 0 && date <= latestDate) || date != std::floor(date)) return false;
+    const int number = static_cast<int>(date);
+    return tradingDateOf(1900 + number / 10000, number / 100 % 100, number % 100) != 0;
+}
+
+TradingDate windowedDate(double yymmdd) {
+    if (!(yymmdd >= 1 && yymmdd <= 991231) || yymmdd != std::floor(yymmdd)) return 0;
+    const int number = static_cast<int>(yymmdd);
+    return static_cast<TradingDate>(number < 500000 ? number + 1000000 : number);
+}
+
+std::string dateText(TradingDate date) {
+    return isValidDate(date) ? dateDigits(date) : numberText(date);
+}
+
+int yearOf(TradingDate date) {
+    return 1900 + static_cast<int>(date) / 10000;
 }
 
 std::optional<TradingDate> enterDate(Program& p, int row, int column) {
@@ -124,9 +158,10 @@ std::string dateDigits(TradingDate date) {
 
 DayOfCalendar toDayNumber(TradingDate date) {
     const std::string text = dateDigits(date);
-    int yy = twoDigits(text, 0), mm = std::clamp(twoDigits(text, 2), 1, 13),
-        dd = twoDigits(text, 4);
-    int year = 1900 + yy;
+    int mm = std::clamp(twoDigits(text, 2), 1, 13), dd = twoDigits(text, 4);
+    // The century from the number itself; a damaged record's date is held to the years the
+    // day numbers count from.
+    const int year = std::max(yearOf(date >= 0 && date <= latestDate ? date : 0), firstYear);
     int dayOfYear = dd;
     for (int month = 1; month < mm; ++month) dayOfYear += commonMonthLength(month);
     if (mm > 2 && leapYear(year)) ++dayOfYear;
@@ -166,9 +201,8 @@ TradingDate fromDayNumber(int dayNumber) {
 }
 
 std::string slashedDate(TradingDate date) {
-    std::string text = signedNumberText(date);
-    auto part = [&](std::size_t at) { return at < text.size() ? text.substr(at, 2) : ""; };
-    return part(1) + "/" + part(3) + "/" + part(5);
+    const std::string text = dateDigits(date);
+    return text.substr(0, 2) + "/" + text.substr(2, 2) + "/" + text.substr(4, 2);
 }
 
 std::string monthAbbrev(int month) {

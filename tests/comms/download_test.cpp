@@ -33,7 +33,12 @@ TEST(TradingDays, TheRulesOfTheList) {
     EXPECT_EQ(fromDayNumber(from), 870114);
     EXPECT_EQ(countTradingDays(from, day(880115)), 263);
     EXPECT_EQ(offeredThroughDate(1988, 1, 10), 880110);
-    EXPECT_EQ(offeredThroughDate(2026, 12, 24), 991231); // past what a stock file holds
+    EXPECT_EQ(offeredThroughDate(2026, 12, 24), 1261224);
+    // Across the century: Friday 31 December 1999, then Monday 3 January 2000.
+    EXPECT_EQ(fromDayNumber(nextTradingDay(day(991231))), 1000103);
+    EXPECT_EQ(countTradingDays(day(1000103), day(1000103)), 1);
+    EXPECT_EQ(countTradingDays(day(991227), day(1000107)), 10);
+    EXPECT_EQ(fromDayNumber(latestTradingDay(day(1000102))), 991231); // Sunday
 }
 
 // A portfolio of stocks S01, S02, ... whose last quote is 880114.
@@ -111,8 +116,9 @@ TEST(DownloadList, LeavingDiscardsAddedRowsAndAnEmptyAddClearsItsRow) {
 struct Demo {
     TempDir dir;
     std::filesystem::path log() const { return dir / "heard.txt"; }
-    // The simulator with the program's clock, and a failure or options of a test's own.
-    Demo(const std::string& failure = "", const std::string& simulatorOptions = "") {
+    // The simulator with the program's clock, and a failure or options of a test's own; the
+    // services' day is the program's (below) unless they say another.
+    Demo(const std::string& failure = "", const std::string& simulatorOptions = " --today 991231") {
         if (!writeDemo(dir.path)) throw std::runtime_error("no demo");
         const std::string simulator =
             std::string(VALOMIRE_SIM) + " --data " + (dir / "SIMDATA").string() +
@@ -138,7 +144,7 @@ struct Demo {
     }
     std::string heard() const { return readFile(log()); }
     ProgramRun run(const std::string& keys, const std::vector<std::string>& more = {}) {
-        std::vector<std::string> options = {"--clock", "0.05"};
+        std::vector<std::string> options = {"--clock", "0.05", "--today", "991231"};
         options.insert(options.end(), more.begin(), more.end());
         return runProgram(dir.path, keys, options);
     }

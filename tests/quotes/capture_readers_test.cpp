@@ -219,6 +219,9 @@ TEST(RefusedQuotes, CountedAndSaidAtTheEnd) {
          true, "2 quotes refused"},
         {'3', "IBM,INTL,0,0\r\n890101,1,2,1,1\r\n890102,1,2,1,1\r\n890103,1,2,1,1\r\n\r\n", "x",
          true, "2 quotes refused"},
+        // A date that is no YYMMDD (a fraction of a day) is a date error now.
+        {'3', "IBM,INTL,0,0\r\n880317.5,1,2,1,1\r\n880318,1,2,1,1\r\n\r\n", "x", false,
+         "1 quote refused"},
         // Nothing refused: nothing said.
         {'3', "IBM,INTL,0,0\r\n890101,1,2,1,1\r\n\r\n", "", false, ""},
     };
@@ -270,7 +273,7 @@ TEST(DownloadEntry, TheLastDateReadStaysShownAtRowFive) {
                 djLine("03/14/88", "2", "1", "1", "1") + djLine("13/15/88", "2", "1", "1", "1")),
          "881315  "}, // a bad date is shown as read, then dropped
         {'2', "KO,COKE,1\r\n0880314.0,1,2,1,1,0\r\n", "880314  "},
-        {'3', "KO,COKE,0,0\r\n0880316,1,2,1,1\r\n880317.5,1,2,1,1\r\n", "880317.5"},
+        {'3', "KO,COKE,0,0\r\n0880316,1,2,1,1\r\n0000103,1,2,1,1\r\n", "000103  "},
     };
     for (const auto& [service, capture, shown] : cases) {
         Capture c(std::string("capture.txt{Enter}") + service + "{snap delete}n", capture,

@@ -8,29 +8,35 @@
 namespace valomire::testing {
 namespace {
 
-TEST(Dates, EveryDayOfTheCenturyHalfComesBack) {
+TEST(Dates, EveryDayOfTheHundredYearsComesBack) {
     Store s;
     int days = 0;
-    for (int yy = 50; yy <= 99; ++yy)
+    // 1950 to 1999, then 2000 to 2049: the window's two halves, in time order.
+    for (int year = 1950; year <= 2049; ++year)
         for (int mm = 1; mm <= 12; ++mm)
             for (int dd = 1; dd <= 31; ++dd) {
                 char digits[8];
-                std::snprintf(digits, sizeof digits, "%02d%02d%02d", yy, mm, dd);
+                std::snprintf(digits, sizeof digits, "%02d%02d%02d", year % 100, mm, dd);
                 auto date = checkDate(s.p, digits);
                 if (!date) continue;
                 ++days;
                 DayOfCalendar day = toDayNumber(*date);
                 ASSERT_EQ(day.dayNumber, days) << digits;
                 ASSERT_EQ(fromDayNumber(day.dayNumber), *date) << digits;
+                ASSERT_EQ(dateDigits(*date), digits);
+                ASSERT_EQ(yearOf(*date), year);
             }
-    EXPECT_EQ(days, 18262);
+    EXPECT_EQ(days, 36525);
 }
 
 TEST(Dates, DayNumbersAndWeekdays) {
     const struct {
         float date;
         int dayNumber, weekday;
-    } cases[] = {{500101, 1, 1}, {880314, 13953, 2}, {880318, 13957, 6}, {991231, 18262, 6}};
+    } cases[] = {{500101, 1, 1},      {880314, 13953, 2},  {880318, 13957, 6},
+                 {991231, 18262, 6},  {1000103, 18265, 2}, // Monday 3 January 2000
+                 {1000229, 18322, 3}, {1260105, 27764, 2}, // Monday 5 January 2026
+                 {1491231, 36525, 6}};
     for (const auto& c : cases) {
         EXPECT_EQ(toDayNumber(c.date).dayNumber, c.dayNumber) << c.date;
         EXPECT_EQ(toDayNumber(c.date).weekday, c.weekday) << c.date;
@@ -39,9 +45,9 @@ TEST(Dates, DayNumbersAndWeekdays) {
 
 TEST(Dates, CheckAcceptsRealDaysOfTheYearWindow) {
     const std::pair<const char*, bool> cases[] = {
-        {"880229", true},  {"890229", false}, {"500101", true},  {"991231", true},
-        {"000101", false}, {"491231", false}, {"881301", false}, {"880100", false},
-        {"880431", false}, {"880430", true},  {"8803", false},
+        {"880229", true}, {"890229", false}, {"500101", true},  {"991231", true},  {"000101", true},
+        {"491231", true}, {"881301", false}, {"880100", false}, {"880431", false}, {"880430", true},
+        {"8803", false},  {"000229", true},  {"010229", false}, {"240229", true},
     };
     for (const auto& [digits, valid] : cases) {
         Store s;
@@ -49,12 +55,31 @@ TEST(Dates, CheckAcceptsRealDaysOfTheYearWindow) {
         EXPECT_EQ(checkDate(s.p, digits).has_value(), valid) << digits;
         EXPECT_EQ(s.p.entryStatus, valid ? 0 : 6) << digits;
     }
+    // The window: 49 is 2049, 50 is 1950.
+    EXPECT_EQ(dateOfDigits("491231"), 1491231);
+    EXPECT_EQ(dateOfDigits("500101"), 500101);
+    EXPECT_EQ(dateOfDigits("260105"), 1260105);
+    // A date outside 1950-2049, or a number that is no date.
+    EXPECT_EQ(tradingDateOf(2050, 1, 1), 0);
+    EXPECT_EQ(tradingDateOf(1949, 12, 31), 0);
+    EXPECT_EQ(tradingDateOf(2000, 2, 29), 1000229);
+    for (float date : {0.0f, 103.0f, 1500101.0f, 880132.0f, 880101.5f, -880101.0f, 9999999.0f})
+        EXPECT_FALSE(isValidDate(date)) << date;
+    // The services' YYMMDD numbers through the window; no six-digit number, no date.
+    EXPECT_EQ(windowedDate(103), 1000103);
+    EXPECT_EQ(windowedDate(880104), 880104);
+    for (double number : {0.0, -5.0, 1000103.0, 880104.5})
+        EXPECT_EQ(windowedDate(number), 0) << number;
 }
 
 TEST(Dates, DisplayForms) {
     EXPECT_EQ(slashedDate(880315), "88/03/15");
     EXPECT_EQ(slashedDate(9999999), "99/99/99");
     EXPECT_EQ(slashedDate(500101), "50/01/01");
+    EXPECT_EQ(slashedDate(1000103), "00/01/03");
+    EXPECT_EQ(slashedDate(1260105), "26/01/05");
+    EXPECT_EQ(dateText(1260105), "260105");
+    EXPECT_EQ(dateText(1e30f), "1E+30"); // a damaged record's date as the number it is
     EXPECT_EQ(monthAbbrev(7), "Jly");
     EXPECT_EQ(monthAbbrev(1), "Jan");
     EXPECT_EQ(monthAbbrev(12), "Dec");
