@@ -339,6 +339,7 @@ void chooseService(Program& p) {
     case Service::dowJones: djnsScript(p); break;
     case Service::compuServe: cisScript(p); break;
     case Service::warner: wcsScript(p); break;
+    case Service::csv: break; // a file, never a call: not in this list
     }
 }
 

@@ -67,6 +67,18 @@ void CaptureReading::skipNumber() {
     skipItem(items);
 }
 
+std::optional<std::string_view> CaptureReading::lineView() {
+    nextItemAt();
+    if (items.at >= content.size()) return std::nullopt;
+    const std::string_view rest = std::string_view(content).substr(items.at);
+    const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
+    std::size_t next = end;
+    if (next < rest.size() && rest[next] == '\r') ++next;
+    if (next < rest.size() && rest[next] == '\n') ++next;
+    items.at += next;
+    return rest.substr(0, end);
+}
+
 bool captureSymbolIsValid(std::string_view symbol) {
     // As it stands: not cut to 8 characters, and no blank that padding would hide.
     return symbol.size() <= 8 && symbol.find(' ') == std::string_view::npos &&
@@ -135,6 +147,7 @@ bool storeQuote(CaptureReading& reading, std::string_view dateText) {
         ++reading.refused;
         return false;
     }
+    ++reading.stored;
     StockStats& stats = currentEntry(p).stats;
     if (p.quoteCount == 0)
         stats.lastDate = p.currentQuote.date;
@@ -167,6 +180,11 @@ void finishStock(CaptureReading& reading) {
 
 std::string refusedText(int refused) {
     return std::to_string(refused) + (refused == 1 ? " quote refused" : " quotes refused");
+}
+
+std::string storedText(int stored, int refused) {
+    return std::to_string(stored) + (stored == 1 ? " quote stored" : " quotes stored") +
+           (refused > 0 ? ", " + std::to_string(refused) + " refused" : "");
 }
 
 } // namespace valomire

@@ -1,6 +1,7 @@
 // What the three capture readers share: the capture file read item by item, taking a
 // stock (adding it when it is new), storing one quote and finishing a stock.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,7 +10,8 @@
 
 namespace valomire {
 
-enum class Service { dowJones = 1, compuServe = 2, warner = 3 };
+// Where a capture came from: a service, or (Download Entry only) a CSV file of our time.
+enum class Service { dowJones = 1, compuServe = 2, warner = 3, csv = 4 };
 
 // What is read of a capture at a time: four megabytes, more than a whole portfolio's
 // capture usually is (reading a stretch costs about a millisecond). A line longer than a
@@ -33,13 +35,18 @@ struct CaptureReading {
     // Quotes that arrived and were not stored: refused by the checks, a bad date, past a
     // full stock, or of a stock that could not be taken (not one the user declined).
     int refused = 0;
+    int stored = 0;
     bool stockRefused = false; // the last stock could not be taken
+    std::string nameSymbol;    // the stock a file of one stock is named after (IBM.CSV)
 
     CaptureReading(Program& p, DosFile file, int readStep, bool keepEmptyStockFile);
     std::string text();          // the next text item
     std::string_view textView(); // the same, as a view valid until the next item is read
     double number();             // the next number item
     void skipNumber();           // a number item that does not count
+    // The next whole line, without its line end, valid until the next read; nothing at the
+    // end of the file.
+    std::optional<std::string_view> lineView();
 
   private:
     void nextItemAt();
@@ -63,5 +70,7 @@ bool storeQuote(CaptureReading& reading, std::string_view dateText = {});
 void finishStock(CaptureReading& reading);
 // "14 quotes refused" (or "1 quote refused").
 std::string refusedText(int refused);
+// "236 quotes stored, 14 refused" (or "1 quote stored" when nothing was refused).
+std::string storedText(int stored, int refused);
 
 } // namespace valomire

@@ -1,10 +1,12 @@
 #include "quotes/download_entry.h"
 
 #include "quotes/capture_readers.h"
+#include "quotes/csv_reader.h"
 #include "quotes/quote_menu.h"
 #include "shell/console.h"
 #include "shell/failures.h"
 #include "shell/steps.h"
+#include "shell/texts.h"
 #include "store/portfolio_index.h"
 #include "store/stock_files.h"
 
@@ -29,6 +31,8 @@ const ServiceFacts& factsOf(Service service) {
          Continue::endOfCaptureClosing, readCompuServe},
         {Service::warner, "WCS.VLM", step::readCaptureThirdReader, false, Continue::endOfCapture,
          readWarner},
+        // A CSV file fails as Warner's capture does: only the disk can fail it.
+        {Service::csv, "", step::readCaptureThirdReader, false, Continue::endOfCapture, readCsv},
     };
     return facts[static_cast<int>(service) - 1];
 }
@@ -70,14 +74,19 @@ void deleteCaptureOnRequest(Program& p, const std::string& name) {
 
 } // namespace
 
-std::optional<Service> chooseServiceFromList(Program& p, int row) {
-    static const char* lines[] = {"1 Dow Jones News Retrieval", "2 CompuServe Information Service",
-                                  "3 Warner Computer Systems", "9 Exit"};
-    for (int i = 0; i < 4; ++i) writeAt(p, row + 2 + i, 1, std::string(6, ' ') + lines[i]);
+std::optional<Service> chooseServiceFromList(Program& p, int row, bool withCsv) {
+    std::vector<const char*> lines = {"1 Dow Jones News Retrieval",
+                                      "2 CompuServe Information Service",
+                                      "3 Warner Computer Systems"};
+    if (withCsv) lines.push_back("4 Comma-separated (CSV)");
+    lines.push_back("9 Exit");
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        writeAt(p, row + 2 + static_cast<int>(i), 1, std::string(6, ' ') + lines[i]);
+    const char lastChoice = withCsv ? '4' : '3';
     for (;;) {
         int code = readKey(p).code;
         if (code == '9' || code == 27) return std::nullopt;
-        if (code >= '1' && code <= '3') return static_cast<Service>(code - '0');
+        if (code >= '1' && code <= lastChoice) return static_cast<Service>(code - '0');
     }
 }
 
@@ -87,12 +96,11 @@ void downloadEntry(Program& p) {
         closeAllFiles(p);
         clearScreen(p.platform.screen);
         writeAt(p, 2, 14, "Download Entry");
-        std::string name;
+        std::string name, typed;
         DosFile capture;
         for (;;) {
             p.entryStatus = 0;
-            std::string typed =
-                fieldEditor(p, 4, 3, "Downloaded file name", 12, CharClass::SymbolChars);
+            typed = fieldEditor(p, 4, 3, "Downloaded file name", 12, CharClass::SymbolChars);
             if (typed.empty()) return;
             name = p.portfolioPathPrefix + typed;
             bool opened = runStep(p, step::openDownloadedCapture, [&] {
@@ -103,13 +111,15 @@ void downloadEntry(Program& p) {
             if (opened) break;
         }
         writeAt(p, 6, 3, "Downloaded From:");
-        auto service = chooseServiceFromList(p, 6);
+        auto service = chooseServiceFromList(p, 6, true);
         if (!service) continue;
         const ServiceFacts& facts = factsOf(*service);
         CaptureReading reading(p, std::move(capture), facts.readStep, facts.keepEmptyStockFile);
+        reading.nameSymbol = typed.substr(0, typed.find('.'));
         readToTheEnd(reading, facts);
         abandonFile(reading.file); // read, so that it can be deleted
-        if (reading.refused > 0) writeAt(p, 8, 1, refusedText(reading.refused));
+        writeAt(p, 8, 1, blankLine);
+        writeAt(p, 8, 1, storedText(reading.stored, reading.refused));
         // The index counts the quotes before the capture that holds them may go; an index
         // that was not saved keeps the capture.
         if (savePortfolioIndex(p)) deleteCaptureOnRequest(p, name);

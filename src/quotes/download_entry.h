@@ -14,8 +14,8 @@ void downloadEntry(Program& p);
 Destination readAutomaticCapture(Program& p, Service service);
 
 // The services as the download menus list them, from a row on: an empty line, then
-// "1 Dow Jones News Retrieval" ... "9 Exit", each indented by six blanks. The answer:
-// a service, or nothing for 9 or Esc.
-std::optional<Service> chooseServiceFromList(Program& p, int row);
+// "1 Dow Jones News Retrieval" ... "9 Exit", each indented by six blanks; Download Entry's
+// list also has "4 Comma-separated (CSV)". The answer: a service, or nothing for 9 or Esc.
+std::optional<Service> chooseServiceFromList(Program& p, int row, bool withCsv = false);
 
 } // namespace valomire

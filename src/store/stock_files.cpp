@@ -221,21 +221,25 @@ void updateStockStats(Program& p) {
     addToStockStats(currentEntry(p).stats, p.currentQuote);
 }
 
-void validateQuote(Program& p) {
-    const QuoteRecord& q = p.currentQuote;
-    p.entryStatus = 0;
-    int last = 0;
-    auto refuse = [&](int code) {
-        showStatus(p, code);
-        last = code;
-    };
-    if (q.close > q.high || q.low > q.close) refuse(1);
+std::vector<int> quoteRefusals(const QuoteRecord& q, int quoteCount) {
+    std::vector<int> codes;
+    if (q.close > q.high || q.low > q.close) codes.push_back(1);
     // Written so that a value that is no number at all is refused too.
     if (!(q.volume <= largestValue && q.high <= largestValue && q.low <= largestValue &&
           q.close <= largestValue))
-        refuse(8);
-    if (q.date == 0) refuse(6);
-    if (p.quoteCount >= maxQuotes) refuse(9);
+        codes.push_back(8);
+    if (q.date == 0) codes.push_back(6);
+    if (quoteCount >= maxQuotes) codes.push_back(9);
+    return codes;
+}
+
+void validateQuote(Program& p) {
+    p.entryStatus = 0;
+    int last = 0;
+    for (int code : quoteRefusals(p.currentQuote, p.quoteCount)) {
+        showStatus(p, code);
+        last = code;
+    }
     p.entryStatus = last;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/program.h"
 
@@ -66,6 +67,9 @@ void updateStockStats(Program& p);
 // The four checks of a new quote; each failing one shows its message in turn, and the
 // last failing code stays in entryStatus (0 when all pass).
 void validateQuote(Program& p);
+// The codes of the checks a quote fails, in the order validateQuote runs them, for a stock
+// that holds `quoteCount` quotes; empty when it passes.
+std::vector<int> quoteRefusals(const QuoteRecord& q, int quoteCount);
 // "12 3/8", "12.375", "3/8" or "12" as a value; leading blanks do not count.
 float parsePrice(std::string_view text);
 

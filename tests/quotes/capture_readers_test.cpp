@@ -211,19 +211,19 @@ TEST(RefusedQuotes, CountedAndSaidAtTheEnd) {
          djPage("IBM", djLine("03/14/88", "12", "11", "11.5", "5000") +
                            djLine("03/15/88", "12", "11", "11.5", "12000000") +
                            djLine("13/45/88", "12", "11", "11.5", "100")),
-         "x", false, "2 quotes refused"},
+         "x", false, "1 quote stored, 2 refused"},
         {'2', "IBM,INTL,2\r\n880314,10000000,2,1,1,0\r\n880315,1,2,1,1,0\r\n", "x", false,
-         "1 quote refused"},
+         "1 quote stored, 1 refused"},
         // A full stock: the quote refused at the limit, and the row passed over after it.
         {'2', "IBM,INTL,3\r\n890101,1,2,1,1,0\r\n890102,1,2,1,1,0\r\n890103,1,2,1,1,0\r\n", "x",
-         true, "2 quotes refused"},
+         true, "1 quote stored, 2 refused"},
         {'3', "IBM,INTL,0,0\r\n890101,1,2,1,1\r\n890102,1,2,1,1\r\n890103,1,2,1,1\r\n\r\n", "x",
-         true, "2 quotes refused"},
+         true, "1 quote stored, 2 refused"},
         // A date that is no YYMMDD (a fraction of a day) is a date error now.
         {'3', "IBM,INTL,0,0\r\n880317.5,1,2,1,1\r\n880318,1,2,1,1\r\n\r\n", "x", false,
-         "1 quote refused"},
-        // Nothing refused: nothing said.
-        {'3', "IBM,INTL,0,0\r\n890101,1,2,1,1\r\n\r\n", "", false, ""},
+         "1 quote stored, 1 refused"},
+        // Nothing refused: the count alone.
+        {'3', "IBM,INTL,0,0\r\n890101,1,2,1,1\r\n\r\n", "", false, "1 quote stored"},
     };
     for (const auto& c : cases) {
         Capture capture(entry(c.service, c.keys + "{snap end}"), c.capture,
@@ -256,7 +256,8 @@ TEST(DownloadEntry, TheScreensAndTheDeletionOfTheCapture) {
     EXPECT_EQ(services[7].substr(0, 32), "      1 Dow Jones News Retrieval");
     EXPECT_EQ(services[8].substr(0, 38), "      2 CompuServe Information Service");
     EXPECT_EQ(services[9].substr(0, 31), "      3 Warner Computer Systems");
-    EXPECT_EQ(services[10].substr(0, 12), "      9 Exit");
+    EXPECT_EQ(services[10].substr(0, 29), "      4 Comma-separated (CSV)");
+    EXPECT_EQ(services[11].substr(0, 12), "      9 Exit");
     EXPECT_EQ(question[9].substr(0, 27), "Delete C:CAPTURE.TXT (Y/N)?");
     EXPECT_FALSE(std::filesystem::exists(c.dir / "CAPTURE.TXT"));
 }
