@@ -260,6 +260,32 @@ TEST(AutomaticDownload, AYearOfQuotesFromEachServiceOverEachNetwork) {
     }
 }
 
+TEST(AutomaticDownload, AcrossTheCentury) {
+    // A stock whose last quote is Thursday 30 December 1999, brought up to Wednesday
+    // 5 January 2000 by each service: the days of both years, in two-digit years on the line.
+    std::vector<QuoteRecord> served = quotesOn({991229, 991230, 991231, 1000103, 1000104, 1000105});
+    for (char service : {'1', '2', '3'}) {
+        Demo demo("", " --today 000105");
+        const SettingGroup group = service == '1'   ? SettingGroup::dowJones
+                                   : service == '2' ? SettingGroup::compuServe
+                                                    : SettingGroup::warner;
+        demo.logOnThrough(group, service == '2' ? "555-0300" : "555-0200",
+                          service == '2' ? "0" : "2");
+        writePortfolio(demo.dir / "DEMO", {{"Y2K", {served[0], served[1]}}});
+        writeFile(demo.dir / "SIMDATA" / "Y2K.STK", stockBytes(served));
+        ProgramRun run = demo.run(std::string("11y d") + service + "n {until Quote Maintenance}99",
+                                  {"--today", "000105"});
+        EXPECT_EQ(run.status, 0) << service << run.snap("timeout");
+        EXPECT_EQ(firstDifference(stockQuotes(demo.dir / "DEMO" / "Y2K.STK"), served), "")
+            << service;
+        // Six calendar days, no whole week: six days asked for; Warner from the date.
+        const char* request = service == '1'   ? ";Y2K P1\n"
+                              : service == '2' ? "Y2K,D,6\n"
+                                               : "Y2K,D,991231\n";
+        EXPECT_NE(demo.heard().find(request), std::string::npos) << demo.heard();
+    }
+}
+
 TEST(AutomaticDownload, VolumesOverTheLimitAreSaidAndKeptOrServedInHundreds) {
     std::vector<QuoteRecord> big = aYearOfQuotes(); // 14 days over 9,999,999 at the end
     for (int i = 236; i < 250; ++i) big[i].volume = 10000000 + 100000.0f * (i - 230);

@@ -110,8 +110,9 @@ std::string spreadsheetReading(const std::filesystem::path& file) {
 TEST(Export, ASpreadsheetReadsTheNumbersBack) {
     if (std::system("command -v ssconvert >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ssconvert (gnumeric) is not installed";
-    std::vector<QuoteRecord> quotes = {{880314, 125000, 45.5f, 44.25f, 45.125f},
-                                       {880315, 0, 0.375f, 0.125f, 0.25f}};
+    // Across the century: the date is a text cell "YY/MM/DD", as it always was.
+    std::vector<QuoteRecord> quotes = {{991231, 125000, 45.5f, 44.25f, 45.125f},
+                                       {1000103, 0, 0.375f, 0.125f, 0.25f}};
     Utilities u("2IBM{Enter}ya2IBM{Enter}yd9", {{"IBM", quotes}});
     utilityMenu(u.p);
     for (const char* name : {"IBM.LST", "IBM.DIF"}) {
@@ -127,7 +128,7 @@ TEST(Export, ASpreadsheetReadsTheNumbersBack) {
         for (std::size_t i = 0; i < 2; ++i) {
             ASSERT_EQ(cells[i].size(), 5u) << name;
             const QuoteRecord& q = quotes[i];
-            EXPECT_NE(cells[i][0].find(i == 0 ? "88/03/14" : "88/03/15"), std::string::npos)
+            EXPECT_NE(cells[i][0].find(i == 0 ? "99/12/31" : "00/01/03"), std::string::npos)
                 << name;
             EXPECT_FLOAT_EQ(std::stof(cells[i][1]), q.volume) << name;
             EXPECT_FLOAT_EQ(std::stof(cells[i][2]), q.high) << name;
