@@ -9,7 +9,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/failure.h"
+#include "platform/key_script.h"
 #include "platform/platform.h"
+#include "quotes/csv_reader.h"
 #include "quotes/download_entry.h"
 #include "shell/program.h"
 #include "store/portfolio_index.h"
@@ -55,6 +58,9 @@ inline void readCapture(const std::uint8_t* data, std::size_t size, Service serv
     Platform platform;
     HeadlessFrontEnd headless;
     headless.snapDirectory = root;
+    // Yes to every question (a stock added, volumes in hundreds), for the readers that ask.
+    std::string problem;
+    headless.script = *parseKeyScript(std::string(200, 'Y'), problem);
     platform.frontEnd = std::move(headless);
     platform.clock.instant = true;
     mapDrive(platform.files, 'C', root);
@@ -64,7 +70,18 @@ inline void readCapture(const std::uint8_t* data, std::size_t size, Service serv
     p.portfolioPath = "C:\\P";
     if (!loadPortfolioIndex(p)) std::abort();
     try {
-        readAutomaticCapture(p, service);
+        if (service == Service::csv) {
+            // A CSV file is read as Download Entry reads one the user names.
+            CaptureReading reading(
+                p, openForReading(platform.files, "C:" + std::string(captureName)), 0, false);
+            reading.nameSymbol = "IBM";
+            readCsv(reading);
+            if (reading.stockInProgress) std::abort(); // every stock finished
+        } else {
+            readAutomaticCapture(p, service);
+        }
+    } catch (const Failure&) {
+        // A disk that fails: not what this reads.
     } catch (const GoTo&) {
     } catch (const ProgramEnd&) {
         // A message that waits for a key: the fuzzer has none to give.

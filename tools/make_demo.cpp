@@ -12,8 +12,10 @@
 //   valomire-demo DIR     (DIR becomes the program's drive C:)
 //   valomire-demo --line  (a host on standard input and output: it echoes what is typed,
 //                          and QUOTES sends new quotes of KO in CompuServe's layout)
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -54,13 +56,16 @@ const DemoStock stocks[] = {
     {"KO", "KO.STK", 250, 890630, 40.125f, 0.01f, 130000, false, 0},
 };
 
-// Stocks that only the simulator has, with the year of 1999 (the last a stock file holds):
-// for a download of a year, and one with volumes of today's size, tens of millions a day.
+// Stocks that only the simulator has, with the year up to the day the demo is written: for
+// a download of a year, and GE with volumes of today's size, tens of millions a day, whose
+// history up to six weeks ago is also a CSV file in the portfolio directory, as a site
+// would export it (its quotes are made up, as the demo's all are).
 const DemoStock yearStocks[] = {
-    {"DIS", "", 0, 981231, 33.5f, 0.016f, 4500000, false, 0},
-    {"T", "", 0, 981231, 56.25f, 0.014f, 6000000, false, 0},
-    {"GE", "", 0, 981231, 103.0f, 0.015f, 28000000, false, 0},
+    {"DIS", "", 0, 0, 33.5f, 0.016f, 4500000, false, 0},
+    {"T", "", 0, 0, 56.25f, 0.014f, 6000000, false, 0},
 };
+const DemoStock historyStock = {"GE", "", 0, 0, 103.0f, 0.015f, 28000000, false, 0};
+constexpr std::size_t yearDays = 261, historyDays = 530, recentDays = 30;
 
 // A small generator of our own, so that every run writes the same quotes.
 struct Random {
@@ -208,6 +213,37 @@ std::vector<QuoteRecord> laterQuotes(const DemoStock& stock, const QuoteRecord& 
     return quotes;
 }
 
+// The trading days of a stock that end on the latest trading day up to today.
+std::vector<QuoteRecord> upToToday(const DemoStock& stock, std::size_t days) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const TradingDate today = tradingDateOf(std::clamp(local.tm_year + 1900, 1951, 2049),
+                                            local.tm_mon + 1, local.tm_mday);
+    int day = toDayNumber(today).dayNumber, counted = 0;
+    for (; counted < static_cast<int>(days); --day) {
+        const int weekday = toDayNumber(fromDayNumber(day)).weekday;
+        if (weekday != 1 && weekday != 7) ++counted;
+    }
+    return laterQuotes(stock, {fromDayNumber(day), 0, 0, 0, stock.firstClose}, days);
+}
+
+// Quotes as a price history site exports them: a header, a row a day, oldest first.
+std::string csvExport(const std::vector<QuoteRecord>& quotes) {
+    std::ostringstream text;
+    text.precision(10);
+    text << "Date,Open,High,Low,Close,Adj Close,Volume\n";
+    float open = quotes.empty() ? 0 : quotes.front().close;
+    for (const QuoteRecord& q : quotes) {
+        const std::string digits = dateDigits(q.date);
+        text << yearOf(q.date) << "-" << digits.substr(2, 2) << "-" << digits.substr(4, 2) << ","
+             << open << "," << q.high << "," << q.low << "," << q.close << "," << q.close << ","
+             << static_cast<long>(q.volume) << "\n";
+        open = q.close;
+    }
+    return text.str();
+}
+
 void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
@@ -245,13 +281,12 @@ int main(int argc, char** argv) {
             for (const QuoteRecord& q : laterQuotes(stock, quotes.back())) later += encodeQuote(q);
             writeBytes(services / (std::string(stock.symbol) + ".STK"), bytes + later);
         }
-        for (const DemoStock& stock : yearStocks) {
-            std::string year;
-            for (const QuoteRecord& q :
-                 laterQuotes(stock, {stock.lastDate, 0, 0, 0, stock.firstClose}, 261))
-                year += encodeQuote(q);
-            writeBytes(services / (std::string(stock.symbol) + ".STK"), year);
-        }
+        for (const DemoStock& stock : yearStocks)
+            writeBytes(services / (std::string(stock.symbol) + ".STK"),
+                       encodeQuotes(upToToday(stock, yearDays)));
+        const auto history = upToToday(historyStock, historyDays);
+        writeBytes(services / "GE.STK", encodeQuotes(history));
+        writeBytes(portfolio / "GE.CSV", csvExport({history.begin(), history.end() - recentDays}));
         sortPortfolio(table);
         writeBytes(portfolio / "PORTFILE", portfolioIndexText(table));
         if (!std::filesystem::exists(drive / "CONFIG.FIL")) {

@@ -1,0 +1,7 @@
+// Any bytes as a CSV file read by Download Entry, every question answered yes.
+#include "capture_fuzzing.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    valomire::fuzzing::readCapture(data, size, valomire::Service::csv, "PRICES.CSV");
+    return 0;
+}
