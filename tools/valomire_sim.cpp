@@ -160,9 +160,9 @@ std::vector<QuoteRecord> quotesOf(const Options& options, const std::string& sym
                                 &high, &low, &close, &volume) != 8 ||
                     valomire::tradingDateOf(y, m, d) == 0)
                     continue;
-                quotes.push_back({valomire::tradingDateOf(y, m, d),
-                                  static_cast<float>(volume), static_cast<float>(high),
-                                  static_cast<float>(low), static_cast<float>(close)});
+                quotes.push_back({valomire::tradingDateOf(y, m, d), static_cast<float>(volume),
+                                  static_cast<float>(high), static_cast<float>(low),
+                                  static_cast<float>(close)});
             }
         }
     }
