@@ -241,9 +241,9 @@ void drawReferenceLines(Program& p) {
     if (units < 1) return;
     // A row y holds the line of unit j where nearest(149 -/+ j * factor) is y: the units
     // near its distance from the zero line are the only ones that can fall on it. The
-    // largest magnitude's line can round to y 134, above the panel: it is drawn at 135.
+    // largest magnitude's line can round to y 134, above the panel: it is drawn at 135. The
+    // zero line's row holds one too when the factor is below a half.
     for (int y = 134; y <= 164; ++y) {
-        if (y == 149) continue;
         const int side = y < 149 ? -1 : 1;
         const float distance = static_cast<float>(std::abs(y - 149)) / factor;
         const int near = static_cast<int>(std::min(distance, static_cast<float>(units)));

@@ -174,10 +174,16 @@ TEST(Oscillator, NoLinesForZerosAndABandForALargeMagnitude) {
     EXPECT_FLOAT_EQ(zeros.p.chart.indicatorFactor, 29);
     for (int y = 135; y <= 164; ++y) EXPECT_EQ(pixelAt(zeros.g(), 41, y), 0) << y;
 
-    // 30,000 units: every row of the panel but the zero line's holds a reference line.
-    Differences large({30000, -100});
-    computeOscillator(large.p);
-    for (int y = 135; y <= 164; ++y) EXPECT_EQ(pixelAt(large.g(), 41, y), y == 149 ? 0 : 1) << y;
+    // From a magnitude of 29 on the factor is below 0.5 and the first pair rounds to row 149
+    // itself: a solid band, the zero line's row among them. 30 units, and 30,000.
+    for (float largest : {30.0f, 30000.0f}) {
+        Differences large(
+            {1, -largest}); // an average above the close: a positive one stays a price
+        computeOscillator(large.p);
+        ASSERT_FLOAT_EQ(large.p.chart.largestMagnitude, largest);
+        for (int y = 135; y <= 164; ++y)
+            EXPECT_EQ(pixelAt(large.g(), 41, y), 1) << largest << " " << y;
+    }
 }
 
 TEST(Oscillator, TheDialogueRefusesAnAverageNotShown) {
