@@ -134,6 +134,34 @@ std::string printedNumber(float value) {
     return signedNumberText(value) + " ";
 }
 
+namespace {
+
+// A decimal text ("-", digits, ".", "e", exponent) too large or too small for a double: an
+// overflow is infinite, as the arithmetic that reads it then says; too small is 0.
+double beyondADouble(std::string_view number) {
+    const bool negative = !number.empty() && number[0] == '-';
+    const auto e = number.find('e');
+    const std::string_view mantissa = number.substr(0, e);
+    int exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = number.substr(e + 1);
+        const bool down = !digits.empty() && digits[0] == '-';
+        if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
+        std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+        if (down) exponent = -exponent;
+    }
+    // The power of ten of the first digit that is not 0.
+    const auto point = std::min(mantissa.find('.'), mantissa.size());
+    const auto firstDigit = mantissa.find_first_of("123456789");
+    if (firstDigit == std::string_view::npos) return 0;
+    const long long power = static_cast<long long>(point) - static_cast<long long>(firstDigit) -
+                            (firstDigit < point ? 1 : 0) + exponent;
+    if (power < 0) return 0;
+    return negative ? -HUGE_VAL : HUGE_VAL;
+}
+
+} // namespace
+
 double valueOf(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size() && text[at] == ' ') ++at;
@@ -163,8 +191,10 @@ double valueOf(std::string_view text) {
         if (e > first) number += exponent;
     }
     double value = 0;
-    std::from_chars(number.data() + (number[0] == '+' ? 1 : 0), number.data() + number.size(),
-                    value);
+    const char* first = number.data() + (number[0] == '+' ? 1 : 0);
+    if (std::from_chars(first, number.data() + number.size(), value).ec ==
+        std::errc::result_out_of_range)
+        return beyondADouble(number);
     return value;
 }
 

@@ -28,7 +28,9 @@ std::string signedNumberText(float value);
 std::string printedNumber(float value);
 
 // The number at the start of a text, as the classic value-of reads it: leading blanks
-// skipped, then an optional sign, digits, a point, an exponent; 0 when there is none.
+// skipped, then an optional sign, digits, a point, an exponent; 0 when there is none. One
+// too large for a double is infinite (each reader then refuses it as the overflow it is),
+// one too small is 0.
 double valueOf(std::string_view text);
 
 // The sign, digits and point at the start of a text, read as the digits' whole number over

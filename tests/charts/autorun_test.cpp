@@ -148,6 +148,18 @@ TEST(Autorun, AnEmptyListEndsAtOnceAndAMissingOneIsSaid) {
     EXPECT_NE(missing.snap("missing").find("==Autorun file not setup=="), std::string::npos);
 }
 
+TEST(Autorun, ANumberBeyondADoubleIsTheOverflowOf16Bits) {
+    for (const std::string& window :
+         {std::string("1E+400"), std::string(401, '9'), std::string("99999")}) {
+        Autorun run("{until ==}{snap overflow} ",
+                    "\"IBM     \"," + window + ",0,0,0,0,0,0,0,0,10,-1,0,0\r\n");
+        EXPECT_THROW(runAutorun(run.p), GoTo);
+        EXPECT_NE(run.snap("overflow").find("==Error  6 at line"), std::string::npos)
+            << window.substr(0, 8) << run.snap("overflow");
+        EXPECT_TRUE(run.pages().empty());
+    }
+}
+
 TEST(Autorun, ALineThatIsNoRecordIsAReadFailure) {
     Autorun run("{until ==}{snap damaged} ", record("20,1,0,0,1,0") + "\"IBM\",-1,twenty\r\n");
     try {

@@ -1,6 +1,8 @@
 // The classic number text and the reading of numbers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -54,6 +56,12 @@ TEST(ValueOf, ReadsTheNumberAtTheStart) {
         {"7 1", 7},      {".25", .25}, {"+4", 4}, {"1e", 1},      {"16", 16},
     };
     for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(valueOf(text), value) << text;
+    // Beyond a double: an overflow is infinite, never 0; what is too small is 0.
+    const std::pair<std::string, double> beyond[] = {
+        {"1E+400", HUGE_VAL},  {"-1E+400", -HUGE_VAL}, {std::string(401, '9'), HUGE_VAL},
+        {"1.5E+308", 1.5e308}, {"1E-400", 0},          {"0." + std::string(400, '0') + "1", 0},
+        {"123E-400", 0},       {"1E+39", 1e39}};
+    for (const auto& [text, value] : beyond) EXPECT_EQ(valueOf(text), value) << text.substr(0, 12);
 }
 
 // Random texts of digits, points, blanks and other characters, short and long.
