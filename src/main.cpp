@@ -285,6 +285,7 @@ int main(int argc, char** argv) {
     // What the terminal showed instead goes to standard error once it is given back.
     platform.dump.holdProblems = std::holds_alternative<TerminalFrontEnd>(platform.frontEnd);
     auto giveBackTerminal = [&] {
+        endPrintCommands(platform.dump);
         if (auto* terminal = std::get_if<TerminalFrontEnd>(&platform.frontEnd))
             stopTerminal(*terminal);
         if (auto* window = std::get_if<WindowFrontEnd>(&platform.frontEnd)) stopWindow(*window);

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,22 +19,50 @@ std::vector<std::string> commandWords(const std::string& line) {
     return command;
 }
 
-pid_t startProgram(const std::vector<std::string>& command, int input, int output, int errors) {
+pid_t startProgram(const std::vector<std::string>& command, int input, int output, int errors,
+                   std::string* problem) {
     if (command.empty()) return -1;
     std::vector<char*> argv;
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
+    // The child says on this pipe why it could not run the program; a successful exec
+    // closes it without a word.
+    int started[2];
+    if (pipe2(started, O_CLOEXEC) != 0) return -1;
+    const pid_t parent = getpid();
     pid_t child = fork();
-    if (child != 0) return child;
-    const int nothing = open("/dev/null", O_RDWR);
-    dup2(input >= 0 ? input : nothing, 0);
-    dup2(output >= 0 ? output : nothing, 1);
-    dup2(errors >= 0 ? errors : nothing, 2);
-    signal(SIGPIPE, SIG_DFL);
-    execvp(argv[0], argv.data());
-    const std::string problem = std::string("cannot run: ") + std::strerror(errno) + "\n";
-    [[maybe_unused]] ssize_t n = write(2, problem.data(), problem.size());
-    _exit(127);
+    if (child < 0) {
+        close(started[0]), close(started[1]);
+        return -1;
+    }
+    if (child == 0) {
+        // A group of its own, so that what it starts ends with it; and it ends with us.
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        const int nothing = open("/dev/null", O_RDWR);
+        dup2(input >= 0 ? input : nothing, 0);
+        dup2(output >= 0 ? output : nothing, 1);
+        dup2(errors >= 0 ? errors : nothing, 2);
+        signal(SIGPIPE, SIG_DFL);
+        execvp(argv[0], argv.data());
+        const int why = errno;
+        [[maybe_unused]] ssize_t n = write(started[1], &why, sizeof why);
+        _exit(127);
+    }
+    close(started[1]);
+    int why = 0;
+    ssize_t n = 0;
+    while ((n = read(started[0], &why, sizeof why)) < 0 && errno == EINTR) {
+    }
+    close(started[0]);
+    if (n == static_cast<ssize_t>(sizeof why)) {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        if (problem) *problem = std::string("cannot run: ") + std::strerror(why);
+        return -1;
+    }
+    return child;
 }
 
 } // namespace valomire

@@ -10,8 +10,10 @@ namespace valomire {
 // A command line split at blanks into a program and its arguments.
 std::vector<std::string> commandWords(const std::string& line);
 // Starts the program with its standard input, output and error on these descriptors (-1:
-// /dev/null), SIGPIPE as it is by default; the child's process id, or -1. A program that
-// cannot be run says "cannot run: " and why on its standard error, and ends with 127.
-pid_t startProgram(const std::vector<std::string>& command, int input, int output, int errors);
+// /dev/null), SIGPIPE as it is by default, in a process group of its own (whose id is its
+// process id), killed if this program dies first; the child's process id, or -1 with
+// "cannot run: " and why in `problem` when the program could not be run.
+pid_t startProgram(const std::vector<std::string>& command, int input, int output, int errors,
+                   std::string* problem = nullptr);
 
 } // namespace valomire

@@ -5,7 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <iostream>
 #include <regex>
@@ -78,53 +82,102 @@ bool filePage(ScreenDump& dump, const std::string& page) {
     return filed;
 }
 
-// Hands the page to the command on its standard input and waits for it; its output goes
-// nowhere, the first line of what it says on its standard error into the report of a
-// failure.
+std::string endedHow(int status) {
+    return WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                             : "signal " + std::to_string(WTERMSIG(status));
+}
+
+// Hands the page to the command on its standard input, then closes it and goes on, as a
+// print to a spooler does: the command's end is collected later. One that does not take the
+// page within the limit is ended, with its process group.
 void handToCommand(ScreenDump& dump, const std::string& page) {
     const std::string name = dump.command.front();
-    int input[2], errors[2];
+    int input[2];
     if (pipe2(input, O_CLOEXEC) != 0) return report(dump, "cannot run " + name);
-    if (pipe2(errors, O_CLOEXEC) != 0) {
-        close(input[0]), close(input[1]);
-        return report(dump, "cannot run " + name);
-    }
-    const pid_t child = startProgram(dump.command, input[0], -1, errors[1]);
-    close(input[0]), close(errors[1]);
+    // The pipe holds no more than a page's beginning: the page is handed over when the
+    // command reads it.
+    fcntl(input[1], F_SETPIPE_SZ, 4096);
+    std::string problem;
+    const pid_t child = startProgram(dump.command, input[0], -1, -1, &problem);
+    close(input[0]);
     if (child < 0) {
-        close(input[1]), close(errors[0]);
-        return report(dump, "cannot run " + name);
+        close(input[1]);
+        return report(dump, "print command " + name + " failed: " +
+                                (problem.empty() ? "cannot run" : problem));
     }
+    fcntl(input[1], F_SETFL, O_NONBLOCK);
     // A command that reads none of the page must not end this program with SIGPIPE.
     sigset_t pipeSignal, before;
     sigemptyset(&pipeSignal);
     sigaddset(&pipeSignal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
-    writeAll(input[1], page);
+    const auto deadline = std::chrono::steady_clock::now() + dump.handOverLimit;
+    std::size_t done = 0;
+    bool closedEarly = false;
+    while (done < page.size() && !closedEarly) {
+        const ssize_t n = write(input[1], page.data() + done, page.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) {
+            closedEarly = true; // it ended, or closed its input: its status says how
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd room{input[1], POLLOUT, 0};
+        poll(&room, 1, static_cast<int>(left.count()));
+    }
     close(input[1]);
     const timespec none{0, 0};
     while (sigtimedwait(&pipeSignal, nullptr, &none) == SIGPIPE) {
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    std::string said;
-    char buffer[512];
-    for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        if (said.size() < 4096) said.append(buffer, static_cast<std::size_t>(n));
+    if (done < page.size() && !closedEarly) {
+        kill(-child, SIGKILL);
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return report(dump, "print command " + name + " did not take the page: not handed over");
     }
-    close(errors[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
-    std::string line = said.substr(0, said.find('\n'));
-    std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
-                                        : "signal " + std::to_string(WTERMSIG(status));
-    report(dump,
-           "print command " + name + " failed (" + how + ")" + (line.empty() ? "" : ": " + line));
+    dump.running.push_back({child, name});
 }
 
+} // namespace
+
+void collectPrintCommands(ScreenDump& dump) {
+    std::erase_if(dump.running, [&](const PrintCommand& command) {
+        int status = 0;
+        if (waitpid(command.pid, &status, WNOHANG) != command.pid) return false;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            report(dump, "print command " + command.name + " failed (" + endedHow(status) + ")");
+        // What it left running is ended with the program; a group already empty is no
+        // longer ours to name.
+        if (kill(-command.pid, 0) == 0) dump.ended.push_back(command.pid);
+        return true;
+    });
+}
+
+void endPrintCommands(ScreenDump& dump) {
+    // A moment for the commands still at work, then their groups ended: nothing of a
+    // print outlives the program, not even what a command left running behind it.
+    for (int wait = 0; wait < 100 && !dump.running.empty(); ++wait) {
+        collectPrintCommands(dump);
+        if (!dump.running.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (const PrintCommand& command : dump.running) dump.ended.push_back(command.pid);
+    for (pid_t group : dump.ended)
+        if (kill(-group, 0) == 0) kill(-group, SIGKILL);
+    for (const PrintCommand& command : dump.running)
+        while (waitpid(command.pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    dump.running.clear();
+    dump.ended.clear();
+}
+
+namespace {
 } // namespace
 
 void setDumpOptions(ScreenDump& dump, int printerFamily, int colour) {
@@ -144,6 +197,7 @@ std::string printedPage(const ScreenDump& dump, const Graphics& graphics) {
 }
 
 void printScreen(ScreenDump& dump, const Graphics& graphics) {
+    collectPrintCommands(dump);
     const std::string page = printedPage(dump, graphics);
     filePage(dump, page);
     if (!dump.command.empty()) handToCommand(dump, page);

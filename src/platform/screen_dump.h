@@ -5,13 +5,21 @@
 // black on white. It may also be handed to a command (lp, for instance) on its standard
 // input.
 #pragma once
+#include <chrono>
 #include <filesystem>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
 #include "platform/graphics.h"
 
 namespace valomire {
+
+// A print command that took its page and has not been seen to end.
+struct PrintCommand {
+    pid_t pid;
+    std::string name;
+};
 
 struct ScreenDump {
     int printerFamily = 0;
@@ -23,6 +31,10 @@ struct ScreenDump {
     // terminal shows the program the lines are held, and written when it is given back.
     bool holdProblems = false;
     std::vector<std::string> problems;
+    // How long a command may take to read its page before it is ended.
+    std::chrono::milliseconds handOverLimit{5000};
+    std::vector<PrintCommand> running;
+    std::vector<pid_t> ended; // the process groups of the commands that ended
 };
 
 void setDumpOptions(ScreenDump& dump, int printerFamily, int colour);
@@ -31,8 +43,13 @@ void setDumpOptions(ScreenDump& dump, int printerFamily, int colour);
 // colour flag in its text chunks.
 std::string printedPage(const ScreenDump& dump, const Graphics& graphics);
 // Prints the screen: the page as CHARTnnn.PNG under the next free number (001 upwards) in
-// the print directory, then to the command. Returns when both are done; a failure of
-// either is said on standard error (or held) and printing goes on.
+// the print directory, then to the command, which takes it on its standard input and is
+// left to run. A failure of either is said on standard error (or held) and printing goes on.
 void printScreen(ScreenDump& dump, const Graphics& graphics);
+// The commands that have ended since: a line each for one that failed.
+void collectPrintCommands(ScreenDump& dump);
+// At the program's end: the commands still running get a second, then they and whatever
+// they started are ended.
+void endPrintCommands(ScreenDump& dump);
 
 } // namespace valomire

@@ -1,6 +1,9 @@
 // The autorun: the records of "AURUN" replayed, printed or waited on; Clear Autorun; the
 // printed pages of the screen-dump service and the printer settings behind them.
 #include <gtest/gtest.h>
+#include <random>
+#include <signal.h>
+#include <thread>
 
 #include "charts/autorun.h"
 #include "charts/chart_fixture.h"
@@ -247,6 +250,7 @@ TEST(Printing, PagesTakeTheNextNumberAndGoToTheCommand) {
     dump.holdProblems = true;
     dump.command = {"tee", (run.dir / "handed.png").string()};
     printChartScreen(run.p);
+    endPrintCommands(dump); // the command's end collected
     EXPECT_EQ(readFile(run.dir / "handed.png"), readFile(run.dir / "prints" / "CHART008.PNG"));
     EXPECT_TRUE(dump.problems.empty());
     // A command that fails, and one that is not there: a line each, and the pages printed.
@@ -254,9 +258,11 @@ TEST(Printing, PagesTakeTheNextNumberAndGoToTheCommand) {
     printChartScreen(run.p);
     dump.command = {"no-such-print-command"};
     printChartScreen(run.p);
+    endPrintCommands(dump);
+    std::sort(dump.problems.begin(), dump.problems.end());
     ASSERT_EQ(dump.problems.size(), 2u);
     EXPECT_EQ(dump.problems[0], "print command false failed (exit status 1)");
-    EXPECT_EQ(dump.problems[1], "print command no-such-print-command failed (exit status 127): "
+    EXPECT_EQ(dump.problems[1], "print command no-such-print-command failed: "
                                 "cannot run: No such file or directory");
     EXPECT_TRUE(std::filesystem::exists(run.dir / "prints" / "CHART010.PNG"));
     // A print directory that is gone: a line, and the program goes on.
@@ -265,6 +271,50 @@ TEST(Printing, PagesTakeTheNextNumberAndGoToTheCommand) {
     printChartScreen(run.p);
     ASSERT_EQ(dump.problems.size(), 3u);
     EXPECT_EQ(dump.problems[2].rfind("cannot print to ", 0), 0u);
+}
+
+// Whether a process is there and not a zombie (an orphan's zombie waits for init, which in
+// a container may never reap it).
+bool running(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto state = stat.rfind(") ");
+    return state != std::string::npos && stat[state + 2] != 'Z';
+}
+
+TEST(Printing, TheRunGoesOnAtOnceAndNoCommandOutlivesTheProgram) {
+    Autorun run("m", "");
+    loadChart(run.p);
+    ScreenDump& dump = run.platform.dump;
+    dump.holdProblems = true;
+    // A command that takes the page and leaves a child running behind it.
+    const std::filesystem::path script = run.dir / "print.sh", left = run.dir / "left";
+    writeFile(script, "#!/bin/sh\ncat > \"$1\"\nsleep 30 &\necho $! > \"$2\"\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    dump.command = {script.string(), (run.dir / "page.png").string(), left.string()};
+    printChartScreen(run.p);
+    printChartScreen(run.p); // the second page does not wait for the first one's child
+    // A command that never ends, and one that never reads a page larger than a pipe holds.
+    dump.command = {"sleep", "30"};
+    printChartScreen(run.p);
+    ASSERT_EQ(dump.running.size() + dump.ended.size(), 3u);
+    const pid_t sleeper = dump.running.back().pid;
+    EXPECT_TRUE(running(sleeper)); // printing did not wait for it
+    dump.handOverLimit = std::chrono::milliseconds(200);
+    Graphics noise; // a page of some 16 KB, which does not compress
+    std::mt19937 random(1988);
+    for (auto& pixel : noise.pixels) pixel = static_cast<std::uint8_t>(random() & 3);
+    printScreen(dump, noise);
+    ASSERT_EQ(dump.problems.size(), 1u);
+    EXPECT_EQ(dump.problems[0], "print command sleep did not take the page: not handed over");
+    // The program's end: the commands and what they left are ended.
+    for (int i = 0; i < 200 && readFile(left).find('\n') == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const pid_t child = std::stoi(readFile(left));
+    EXPECT_TRUE(running(child));
+    endPrintCommands(dump);
+    EXPECT_FALSE(running(sleeper));
+    EXPECT_FALSE(running(child));
+    EXPECT_EQ(readFile(run.dir / "page.png"), readFile(run.dir / "prints" / "CHART002.PNG"));
 }
 
 TEST(Printing, TheCurrentPrinterSetsTheService) {
