@@ -7,12 +7,12 @@
 
 #include <poll.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <thread>
 #include <cstring>
 #include <iostream>
-#include <regex>
 
 #include "platform/child_process.h"
 #include "platform/snapshot.h"
@@ -38,47 +38,98 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Page names keep to 8 + 3 characters and sort in the order they were printed: CHART001 to
+// CHART999, then CHARTA00 to CHARTZ99 (a letter sorts after every digit).
+constexpr int lastPage = 999 + 26 * 100;
+
+std::string pageName(int number) {
+    char name[16];
+    if (number <= 999)
+        std::snprintf(name, sizeof name, "CHART%03d.PNG", number);
+    else
+        std::snprintf(name, sizeof name, "CHART%c%02d.PNG", 'A' + (number - 1000) / 100,
+                      (number - 1000) % 100);
+    return name;
+}
+
+// The number of a page's name; 0 for a name that is none.
+int pageNumber(const std::string& name) {
+    if (name.size() != 12 || name.compare(0, 5, "CHART") != 0 || name.compare(8, 4, ".PNG") != 0)
+        return 0;
+    const char first = name[5], second = name[6], third = name[7];
+    if (!std::isdigit(static_cast<unsigned char>(second)) ||
+        !std::isdigit(static_cast<unsigned char>(third)))
+        return 0;
+    const int lastTwo = (second - '0') * 10 + (third - '0');
+    if (std::isdigit(static_cast<unsigned char>(first))) return (first - '0') * 100 + lastTwo;
+    if (first >= 'A' && first <= 'Z') return 1000 + (first - 'A') * 100 + lastTwo;
+    return 0;
+}
+
 // The number after the highest page there is, so that the newest page sorts last.
 int nextPageNumber(const std::filesystem::path& directory) {
-    static const std::regex page("CHART([0-9]+)\\.PNG");
     int highest = 0;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-        std::smatch number;
-        const std::string name = entry.path().filename().string();
-        if (std::regex_match(name, number, page) && number[1].length() <= 6)
-            highest = std::max(highest, std::stoi(number[1]));
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error))
+        highest = std::max(highest, pageNumber(entry.path().filename().string()));
     return highest + 1;
 }
 
-// The page laid in the directory whole or not at all: written under a name of its own,
-// then linked to the first free number from the next one on.
+// A scratch page that a kill left behind, where no nameless file could be made: gone before
+// the next page, when it is older than any page being written now could be.
+void removeStaleScratch(const std::filesystem::path& directory) {
+    std::error_code error;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".CHART-", 0) != 0 || name.size() != 13) continue;
+        std::error_code ignored;
+        const auto written = std::filesystem::last_write_time(entry.path(), ignored);
+        if (!ignored && now - written > std::chrono::minutes(1))
+            std::filesystem::remove(entry.path(), ignored);
+    }
+}
+
+// The page laid in the directory whole or not at all: written into a file without a name
+// (or, where the file system has none, under a scratch name), synced, then linked to the
+// first free number from the next one on. A kill on the way leaves nothing behind.
 bool filePage(ScreenDump& dump, const std::string& page) {
     const std::filesystem::path& directory = dump.directory;
-    std::string scratch = (directory / ".CHART-XXXXXX").string();
-    int fd = mkstemp(scratch.data());
+    std::string scratch;
+    int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        removeStaleScratch(directory);
+        scratch = (directory / ".CHART-XXXXXX").string();
+        fd = mkstemp(scratch.data());
+    }
     if (fd < 0) {
         report(dump, "cannot print to " + directory.string() + ": " + std::strerror(errno));
         return false;
     }
     const bool written = writeAll(fd, page) && fsync(fd) == 0;
     const int writeError = errno;
-    close(fd);
+    // The nameless file is linked through its descriptor's name in /proc.
+    const std::string source = scratch.empty() ? "/proc/self/fd/" + std::to_string(fd) : scratch;
     bool filed = false;
     int linkError = 0;
     for (int number = nextPageNumber(directory); written && !filed && linkError == 0; ++number) {
-        char name[32];
-        std::snprintf(name, sizeof name, "CHART%03d.PNG", number);
-        if (link(scratch.c_str(), (directory / name).c_str()) == 0)
+        if (number > lastPage) {
+            linkError = ENOSPC;
+            break;
+        }
+        if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, (directory / pageName(number)).c_str(),
+                   AT_SYMLINK_FOLLOW) == 0)
             filed = true;
         else if (errno != EEXIST)
             linkError = errno;
     }
+    close(fd);
     if (!filed)
         report(dump, "cannot print to " + directory.string() + ": " +
-                         std::strerror(written ? linkError : writeError));
-    unlink(scratch.c_str());
+                         (linkError == ENOSPC && written ? std::string("no page name is left")
+                                                         : std::strerror(written ? linkError
+                                                                                 : writeError)));
+    if (!scratch.empty()) unlink(scratch.c_str());
     return filed;
 }
 

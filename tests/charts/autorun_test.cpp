@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <signal.h>
+#include <sys/wait.h>
 #include <thread>
 
 #include "charts/autorun.h"
@@ -315,6 +316,53 @@ TEST(Printing, TheRunGoesOnAtOnceAndNoCommandOutlivesTheProgram) {
     EXPECT_FALSE(running(sleeper));
     EXPECT_FALSE(running(child));
     EXPECT_EQ(readFile(run.dir / "page.png"), readFile(run.dir / "prints" / "CHART002.PNG"));
+}
+
+TEST(Printing, NamesPastCHART999KeepToEightCharactersAndTheirOrder) {
+    const struct {
+        const char* there;
+        const char* next;
+    } cases[] = {{"CHART998.PNG", "CHART999.PNG"},
+                 {"CHART999.PNG", "CHARTA00.PNG"},
+                 {"CHARTA41.PNG", "CHARTA42.PNG"},
+                 {"CHARTA99.PNG", "CHARTB00.PNG"}};
+    for (const auto& c : cases) {
+        Autorun run("m", "");
+        loadChart(run.p);
+        writeFile(run.dir / "prints" / c.there, "an older page");
+        writeFile(run.dir / "prints" / "CHART1000.PNG", "no name of ours");
+        printChartScreen(run.p);
+        EXPECT_TRUE(std::filesystem::exists(run.dir / "prints" / c.next)) << c.there;
+        EXPECT_LT(std::string(c.there), std::string(c.next)); // the newest sorts last
+    }
+    // After CHARTZ99 no name is left: a line, and nothing written.
+    Autorun full("m", "");
+    loadChart(full.p);
+    full.platform.dump.holdProblems = true;
+    writeFile(full.dir / "prints" / "CHARTZ99.PNG", "the last page");
+    printChartScreen(full.p);
+    ASSERT_EQ(full.platform.dump.problems.size(), 1u);
+    EXPECT_NE(full.platform.dump.problems[0].find("no page name is left"), std::string::npos);
+    EXPECT_EQ(full.pages().size(), 1u); // nothing more, no scratch file either
+}
+
+TEST(Printing, AKillWhileAPageIsFiledLeavesNothingBehind) {
+    Autorun run("m", "");
+    loadChart(run.p);
+    std::mt19937 random(1988);
+    for (int kill = 0; kill < 20; ++kill) {
+        const pid_t child = fork();
+        if (child == 0) {
+            for (;;) printChartScreen(run.p);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200 + random() % 3000));
+        ::kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    for (const auto& page : run.pages()) {
+        EXPECT_EQ(page.filename().string().rfind("CHART", 0), 0u) << page; // no hidden scratch
+        EXPECT_EQ(readFile(page), readFile(run.pages().front())) << page;  // each one whole
+    }
 }
 
 TEST(Printing, TheCurrentPrinterSetsTheService) {
