@@ -10,9 +10,9 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <cstring>
 #include <iostream>
+#include <thread>
 
 #include "platform/child_process.h"
 #include "platform/snapshot.h"
@@ -126,9 +126,9 @@ bool filePage(ScreenDump& dump, const std::string& page) {
     close(fd);
     if (!filed)
         report(dump, "cannot print to " + directory.string() + ": " +
-                         (linkError == ENOSPC && written ? std::string("no page name is left")
-                                                         : std::strerror(written ? linkError
-                                                                                 : writeError)));
+                         (linkError == ENOSPC && written
+                              ? std::string("no page name is left")
+                              : std::strerror(written ? linkError : writeError)));
     if (!scratch.empty()) unlink(scratch.c_str());
     return filed;
 }
@@ -153,8 +153,8 @@ void handToCommand(ScreenDump& dump, const std::string& page) {
     close(input[0]);
     if (child < 0) {
         close(input[1]);
-        return report(dump, "print command " + name + " failed: " +
-                                (problem.empty() ? "cannot run" : problem));
+        return report(dump, "print command " + name +
+                                " failed: " + (problem.empty() ? "cannot run" : problem));
     }
     fcntl(input[1], F_SETFL, O_NONBLOCK);
     // A command that reads none of the page must not end this program with SIGPIPE.
@@ -228,8 +228,7 @@ void endPrintCommands(ScreenDump& dump) {
     dump.ended.clear();
 }
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 void setDumpOptions(ScreenDump& dump, int printerFamily, int colour) {
     dump.printerFamily = printerFamily;
@@ -242,9 +241,13 @@ std::string printedPage(const ScreenDump& dump, const Graphics& graphics) {
         colours[static_cast<std::size_t>(i)] = dump.colour == 1 ? cgaRgb(shownColour(graphics, i))
                                                : i == 0         ? Rgb{255, 255, 255}
                                                                 : Rgb{0, 0, 0};
+    // The display's shape: its pixels are 1.2 times as tall as wide, so 5 across and 6
+    // down give 1600 x 1200, 4:3, at 200 dots an inch (8 by 6 inches).
+    constexpr int dotsPerMetre = 7874;
     return pngBytes(graphics, colours,
                     {{"Printer family", std::to_string(dump.printerFamily)},
-                     {"Colour flag", std::to_string(dump.colour)}});
+                     {"Colour flag", std::to_string(dump.colour)}},
+                    pageScaleX, pageScaleY, PageLook{dotsPerMetre, dump.colour != 1});
 }
 
 void printScreen(ScreenDump& dump, const Graphics& graphics) {

@@ -7,8 +7,8 @@
 #pragma once
 #include <chrono>
 #include <filesystem>
-#include <sys/types.h>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -39,8 +39,11 @@ struct ScreenDump {
 
 void setDumpOptions(ScreenDump& dump, int printerFamily, int colour);
 
-// The page of a screen as the service prints it: a PNG with the printer family and the
-// colour flag in its text chunks.
+// A page is the screen in the display's shape: each pixel 5 across and 6 down.
+inline constexpr int pageScaleX = 5, pageScaleY = 6;
+// The page of a screen as the service prints it: a PNG of 1600 x 1200 at 200 dots an inch,
+// in the screen's colours or in black and white with a pattern a colour, with the printer
+// family and the colour flag in its text chunks.
 std::string printedPage(const ScreenDump& dump, const Graphics& graphics);
 // Prints the screen: the page as CHARTnnn.PNG under the next free number (001 upwards) in
 // the print directory, then to the command, which takes it on its standard input and is

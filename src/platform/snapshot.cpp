@@ -89,9 +89,18 @@ std::string pngBytes(const Graphics& graphics, int scaleX, int scaleY) {
     return pngBytes(graphics, colours, {}, scaleX, scaleY);
 }
 
+bool patternLit(int colour, int x, int y) {
+    switch (colour & 3) {
+    case 0: return false;
+    case 1: return x % 3 == 0 && y % 3 == 0; // every 5 x 6 cell of a page holds one at least
+    case 2: return (x + y) % 2 == 0;
+    default: return true;
+    }
+}
+
 std::string pngBytes(const Graphics& graphics, const std::array<Rgb, 4>& colours,
                      const std::vector<std::pair<std::string, std::string>>& texts, int scaleX,
-                     int scaleY) {
+                     int scaleY, PageLook look) {
     scaleX = std::max(scaleX, 1), scaleY = std::max(scaleY, 1);
     const int width = Graphics::width * scaleX, height = Graphics::height * scaleY;
     std::string bytes;
@@ -123,14 +132,20 @@ std::string pngBytes(const Graphics& graphics, const std::array<Rgb, 4>& colours
         chunks.push_back(chunk);
     }
     if (!chunks.empty()) png_set_text(png, info, chunks.data(), static_cast<int>(chunks.size()));
+    if (look.pixelsPerMetre > 0)
+        png_set_pHYs(png, info, static_cast<png_uint_32>(look.pixelsPerMetre),
+                     static_cast<png_uint_32>(look.pixelsPerMetre), PNG_RESOLUTION_METER);
     png_write_info(png, info);
     std::vector<png_byte> row(static_cast<std::size_t>((width + 3) / 4));
     for (int y = 0; y < height; ++y) {
         const auto* pixels = graphics.pixels.data() + (y / scaleY) * Graphics::width;
         std::fill(row.begin(), row.end(), png_byte{0});
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < width; ++x) {
+            int colour = pixels[x / scaleX] & 3;
+            if (look.patterns && !patternLit(colour, x, y)) colour = 0;
             row[static_cast<std::size_t>(x / 4)] |=
-                static_cast<png_byte>((pixels[x / scaleX] & 3) << (6 - 2 * (x % 4)));
+                static_cast<png_byte>(colour << (6 - 2 * (x % 4)));
+        }
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);

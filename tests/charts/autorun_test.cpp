@@ -1,5 +1,6 @@
 // The autorun: the records of "AURUN" replayed, printed or waited on; Clear Autorun; the
 // printed pages of the screen-dump service and the printer settings behind them.
+#include <array>
 #include <gtest/gtest.h>
 #include <random>
 #include <signal.h>
@@ -219,6 +220,10 @@ TEST(Printing, APageIsTheScreenInColourOrInBlackAndWhite) {
     Autorun run("m", "");
     loadChart(run.p);
     const Graphics& screen = run.g();
+    // A patch of colour 2 beside the chart's colours 1 and 3 (no second average is drawn).
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            run.platform.screen.graphics.pixels[static_cast<std::size_t>(y * 320 + x)] = 2;
     for (int colour : {1, 0}) {
         std::filesystem::remove_all(run.dir / "prints");
         std::filesystem::create_directory(run.dir / "prints");
@@ -240,6 +245,30 @@ TEST(Printing, APageIsTheScreenInColourOrInBlackAndWhite) {
         auto texts = pngTexts(run.dir / "prints" / "CHART001.PNG");
         EXPECT_EQ(texts, (std::vector<std::pair<std::string, std::string>>{
                              {"Printer family", "3"}, {"Colour flag", std::to_string(colour)}}));
+        // The display's shape, 4:3 at 200 dots an inch; in black and white each colour a
+        // pattern of its own: the share of its dots that are lit tells it apart.
+        PngPicture page;
+        ASSERT_TRUE(readPng(run.dir / "prints" / "CHART001.PNG", page));
+        EXPECT_EQ(page.width, 1600);
+        EXPECT_EQ(page.height, 1200);
+        EXPECT_EQ(page.pixelsPerMetre, 7874);
+        std::array<double, 4> lit{}, all{};
+        for (int y = 0; y < 1200; ++y)
+            for (int x = 0; x < 1600; ++x) {
+                const auto c = static_cast<std::size_t>(
+                    screen.pixels[static_cast<std::size_t>((y / 6) * 320 + x / 5)]);
+                all[c] += 1;
+                lit[c] += page.pixels[static_cast<std::size_t>(y * 1600 + x)] != 0 ? 1 : 0;
+            }
+        for (std::size_t c = 1; c < 4; ++c) {
+            ASSERT_GT(all[c], 0) << c;
+            const double share = lit[c] / all[c];
+            if (colour == 1)
+                EXPECT_EQ(share, 1.0) << c; // colours are solid
+            else
+                EXPECT_NEAR(share, c == 1 ? 1.0 / 9 : c == 2 ? 0.5 : 1.0, 0.05) << c;
+        }
+        EXPECT_EQ(lit[0], 0); // the paper
     }
 }
 
@@ -294,13 +323,17 @@ TEST(Printing, TheRunGoesOnAtOnceAndNoCommandOutlivesTheProgram) {
     dump.command = {script.string(), (run.dir / "page.png").string(), left.string()};
     printChartScreen(run.p);
     printChartScreen(run.p); // the second page does not wait for the first one's child
-    // A command that never ends, and one that never reads a page larger than a pipe holds.
-    dump.command = {"sleep", "30"};
+    // A command that takes its page and never ends, and one that never reads a page.
+    const std::filesystem::path endless = run.dir / "endless.sh";
+    writeFile(endless, "#!/bin/sh\ncat > /dev/null\nexec sleep 30\n");
+    std::filesystem::permissions(endless, std::filesystem::perms::owner_all);
+    dump.command = {endless.string()};
     printChartScreen(run.p);
     ASSERT_EQ(dump.running.size() + dump.ended.size(), 3u);
     const pid_t sleeper = dump.running.back().pid;
     EXPECT_TRUE(running(sleeper)); // printing did not wait for it
     dump.handOverLimit = std::chrono::milliseconds(200);
+    dump.command = {"sleep", "30"};
     Graphics noise; // a page of some 16 KB, which does not compress
     std::mt19937 random(1988);
     for (auto& pixel : noise.pixels) pixel = static_cast<std::uint8_t>(random() & 3);

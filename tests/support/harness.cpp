@@ -255,21 +255,45 @@ bool withPng(const std::filesystem::path& file, Use&& use) {
 
 } // namespace
 
-bool readPaletted(const std::filesystem::path& file, std::vector<int>& pixels,
-                  std::vector<Rgb8>& palette) {
+bool readPng(const std::filesystem::path& file, PngPicture& picture) {
     return withPng(file, [&](png_structp png, png_infop info) {
         png_set_packing(png);
         png_colorp colours = nullptr;
         int count = 0;
         png_get_PLTE(png, info, &colours, &count);
         for (int i = 0; i < count; ++i)
-            palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
-        std::vector<png_byte> bytes(320 * 200);
+            picture.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+        picture.width = static_cast<int>(png_get_image_width(png, info));
+        picture.height = static_cast<int>(png_get_image_height(png, info));
+        png_uint_32 x = 0, y = 0;
+        int unit = 0;
+        if (png_get_pHYs(png, info, &x, &y, &unit) && unit == PNG_RESOLUTION_METER)
+            picture.pixelsPerMetre = static_cast<int>(x);
+        std::vector<png_byte> bytes(static_cast<std::size_t>(picture.width * picture.height));
         std::vector<png_bytep> rows;
-        for (int y = 0; y < 200; ++y) rows.push_back(bytes.data() + y * 320);
+        for (int row = 0; row < picture.height; ++row)
+            rows.push_back(bytes.data() + row * picture.width);
         png_read_image(png, rows.data());
-        pixels.assign(bytes.begin(), bytes.end());
+        picture.pixels.assign(bytes.begin(), bytes.end());
     });
+}
+
+bool readPaletted(const std::filesystem::path& file, std::vector<int>& pixels,
+                  std::vector<Rgb8>& palette) {
+    PngPicture picture;
+    if (!readPng(file, picture)) return false;
+    palette = picture.palette;
+    // A printed page of 5 x 6 pixels a screen pixel: each cell as the colour it shows (in
+    // black and white the pattern's lit pixels keep the colour's index).
+    const int across = picture.width / 320, down = picture.height / 200;
+    pixels.assign(320 * 200, 0);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            int& pixel = pixels[static_cast<std::size_t>((y / down) * 320 + x / across)];
+            pixel =
+                std::max(pixel, picture.pixels[static_cast<std::size_t>(y * picture.width + x)]);
+        }
+    return picture.width % 320 == 0 && picture.height % 200 == 0;
 }
 
 std::vector<std::pair<std::string, std::string>> pngTexts(const std::filesystem::path& file) {

@@ -65,7 +65,15 @@ struct Rgb8 {
     int r, g, b;
     bool operator==(const Rgb8&) const = default;
 };
-// A paletted 320 x 200 PNG (a snapshot, a printed page) as palette indices, and its palette.
+// A paletted PNG as it lies: its size, resolution, palette and palette indices.
+struct PngPicture {
+    int width = 0, height = 0, pixelsPerMetre = 0;
+    std::vector<Rgb8> palette;
+    std::vector<int> pixels;
+};
+bool readPng(const std::filesystem::path& file, PngPicture& picture);
+// A paletted PNG of the screen (a snapshot, or a printed page, whose cells are read as the
+// screen's pixels) as 320 x 200 palette indices, and its palette.
 bool readPaletted(const std::filesystem::path& file, std::vector<int>& pixels,
                   std::vector<Rgb8>& palette);
 // The text chunks of a PNG, keyword and text.
