@@ -170,6 +170,11 @@ TEST(MovingAverages, TheThreeKindsAsValues) {
         {{10, 11, 12, 13}, 1, AverageKind::simple, {10, 11, 12, 13}},
         {{10, 11, 12, 13}, 1, AverageKind::weighted, {10, 11, 12, 13}},
         {{10, 11, 12, 13}, 1, AverageKind::exponential, {10, 11, 12, 13}},
+        // Closes that do not rise evenly tell these averages from the usual ones, which
+        // agree with them on the rows above.
+        {{10, 20, 10, 20}, 3, AverageKind::simple, {-1, -1, 13.333333f, 16.666666f}},
+        {{10, 20, 10, 20}, 3, AverageKind::weighted, {-1, -1, 12.222222f, 17.777778f}},
+        {{10, 20, 10, 20}, 3, AverageKind::exponential, {-1, -1, 10, 15}},
     };
     for (const auto& c : cases) {
         Chart chart("m", closes(c.closes));
