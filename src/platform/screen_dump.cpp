@@ -145,9 +145,6 @@ void handToCommand(ScreenDump& dump, const std::string& page) {
     const std::string name = dump.command.front();
     int input[2];
     if (pipe2(input, O_CLOEXEC) != 0) return report(dump, "cannot run " + name);
-    // The pipe holds no more than a page's beginning: the page is handed over when the
-    // command reads it.
-    fcntl(input[1], F_SETPIPE_SZ, 4096);
     std::string problem;
     const pid_t child = startProgram(dump.command, input[0], -1, -1, &problem);
     close(input[0]);
