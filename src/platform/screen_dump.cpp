@@ -225,8 +225,6 @@ void endPrintCommands(ScreenDump& dump) {
     dump.ended.clear();
 }
 
-namespace {} // namespace
-
 void setDumpOptions(ScreenDump& dump, int printerFamily, int colour) {
     dump.printerFamily = printerFamily;
     dump.colour = colour;
