@@ -248,6 +248,9 @@ void releaseHeldLine(Program& p) {
 
 void pauseTicks(Program& p, int ticks) {
     Clock& clock = p.platform.clock;
+    // The user sees what the line brought before the pause (the dialling, the logon), and
+    // a window answers meanwhile; no key is read.
+    presentScreen(p.platform);
     if (clock.instant) {
         pauseTicks(clock, ticks);
         fillReceiveBuffer(port(p), clock);
@@ -258,6 +261,7 @@ void pauseTicks(Program& p, int ticks) {
     while (ticksNow(clock) < until) {
         fillReceiveBuffer(port(p), clock);
         pauseTicks(clock, 1);
+        presentScreen(p.platform);
     }
     fillReceiveBuffer(port(p), clock);
 }

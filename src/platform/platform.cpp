@@ -23,6 +23,13 @@ std::optional<RawKey> pollKey(Platform& platform) {
         platform.frontEnd);
 }
 
+void presentScreen(Platform& platform) {
+    if (auto* terminal = std::get_if<TerminalFrontEnd>(&platform.frontEnd))
+        presentTerminal(*terminal, platform.screen);
+    if (auto* window = std::get_if<WindowFrontEnd>(&platform.frontEnd))
+        presentWindow(*window, platform.screen);
+}
+
 RawKey waitKey(Platform& platform) {
     for (;;) {
         if (auto key = pollKey(platform)) return *key;

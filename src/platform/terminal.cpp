@@ -365,7 +365,7 @@ void stopTerminal(TerminalFrontEnd& terminal) {
     }
 }
 
-std::optional<RawKey> pollTerminal(TerminalFrontEnd& terminal, const Screen& screen) {
+void presentTerminal(TerminalFrontEnd& terminal, const Screen& screen) {
     const bool graphicsChanged = screen.mode == ScreenMode::graphics &&
                                  !showsTheSame(screen.graphics, terminal.shownGraphics);
     if (terminal.needsRedraw || terminal.shownVersion != screen.version || graphicsChanged) {
@@ -378,6 +378,10 @@ std::optional<RawKey> pollTerminal(TerminalFrontEnd& terminal, const Screen& scr
         beep();
         terminal.bellPending = false;
     }
+}
+
+std::optional<RawKey> pollTerminal(TerminalFrontEnd& terminal, const Screen& screen) {
+    presentTerminal(terminal, screen);
     wint_t ch;
     int got = get_wch(&ch);
     if (got == ERR) return std::nullopt;

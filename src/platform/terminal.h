@@ -48,5 +48,7 @@ void stopTerminal(TerminalFrontEnd& terminal);
 // too small for the screen, keys are passed over, and Ctrl-C ends the program
 // (ProgramEnd).
 std::optional<RawKey> pollTerminal(TerminalFrontEnd& terminal, const Screen& screen);
+// Shows what changed on the screen, and reads nothing.
+void presentTerminal(TerminalFrontEnd& terminal, const Screen& screen);
 
 } // namespace valomire

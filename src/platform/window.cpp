@@ -190,7 +190,7 @@ void stopWindow(WindowFrontEnd& window) {
     SDL_Quit();
 }
 
-std::optional<RawKey> pollWindow(WindowFrontEnd& window, const Screen& screen) {
+void presentWindow(WindowFrontEnd& window, const Screen& screen) {
     for (SDL_Event event; SDL_PollEvent(&event);) take(window, event);
     const bool cursor =
         screen.mode == ScreenMode::text && screen.text.cursorVisible && cursorPhase();
@@ -204,6 +204,10 @@ std::optional<RawKey> pollWindow(WindowFrontEnd& window, const Screen& screen) {
         window.cursorShown = cursor;
         window.needsRedraw = false;
     }
+}
+
+std::optional<RawKey> pollWindow(WindowFrontEnd& window, const Screen& screen) {
+    presentWindow(window, screen);
     if (window.keys.empty()) return std::nullopt;
     RawKey key = window.keys.front();
     window.keys.pop_front();

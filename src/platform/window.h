@@ -61,6 +61,8 @@ void stopWindow(WindowFrontEnd& window);
 // Presents the screen if it changed (or the cursor blinked), then returns a key, if any.
 // Closing the window ends the program (ProgramEnd, status 0).
 std::optional<RawKey> pollWindow(WindowFrontEnd& window, const Screen& screen);
+// Takes the window's events (keys queued, a close ends the program) and shows what changed.
+void presentWindow(WindowFrontEnd& window, const Screen& screen);
 // Waits for the window's next event, at most the milliseconds given.
 void waitForWindow(WindowFrontEnd& window, int milliseconds);
 

@@ -119,6 +119,7 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
     prepareAppend(p);
     reading.statsBefore = currentEntry(p).stats;
     reading.stockInProgress = true;
+    reading.storedBefore = reading.stored;
     return true;
 }
 
@@ -165,6 +166,7 @@ void finishStock(CaptureReading& reading) {
     // capture is still there to be read again.
     syncStockFile(p);
     reading.stockInProgress = false;
+    if (reading.stored > reading.storedBefore) ++reading.stocksStored;
     if (p.quoteCount == 0) {
         markRemoved(p.portfolio, p.currentStock, reading.keepEmptyStockFile);
     } else {
@@ -180,6 +182,15 @@ void finishStock(CaptureReading& reading) {
 
 std::string refusedText(int refused) {
     return std::to_string(refused) + (refused == 1 ? " quote refused" : " quotes refused");
+}
+
+std::string downloadSummary(const CaptureReading& reading) {
+    const std::string stocks = std::to_string(reading.stocksStored) +
+                               (reading.stocksStored == 1 ? " stock, " : " stocks, ");
+    // Within the 39 columns of the message row at any count a portfolio can reach.
+    if (reading.refused == 0) return stocks + storedText(reading.stored, 0);
+    return stocks + std::to_string(reading.stored) + " stored, " + std::to_string(reading.refused) +
+           " refused";
 }
 
 std::string storedText(int stored, int refused) {

@@ -36,6 +36,8 @@ struct CaptureReading {
     // full stock, or of a stock that could not be taken (not one the user declined).
     int refused = 0;
     int stored = 0;
+    int stocksStored = 0;      // stocks that received a quote
+    int storedBefore = 0;      // `stored` when the stock in progress was taken
     bool stockRefused = false; // the last stock could not be taken
     std::string nameSymbol;    // the stock a file of one stock is named after (IBM.CSV)
 
@@ -72,5 +74,7 @@ void finishStock(CaptureReading& reading);
 std::string refusedText(int refused);
 // "236 quotes stored, 14 refused" (or "1 quote stored" when nothing was refused).
 std::string storedText(int stored, int refused);
+// What a download brought: "2 stocks, 80 quotes stored" ("2 stocks, 66 stored, 14 refused").
+std::string downloadSummary(const CaptureReading& reading);
 
 } // namespace valomire

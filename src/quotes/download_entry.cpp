@@ -8,6 +8,7 @@
 #include "shell/steps.h"
 #include "shell/texts.h"
 #include "store/portfolio_index.h"
+#include "store/status_messages.h"
 #include "store/stock_files.h"
 
 namespace valomire {
@@ -146,6 +147,8 @@ Destination readAutomaticCapture(Program& p, Service service) {
     } else {
         runStep(p, step::deleteDownloadedCapture, [&] { deleteFile(p.platform.files, name); });
     }
+    // What came in, for the second an automatic message stands.
+    showNote(p, downloadSummary(reading));
     return afterAutomaticReading(p);
 }
 

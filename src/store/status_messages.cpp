@@ -31,9 +31,10 @@ void showStatus(Program& p, int code) {
 
 void showNote(Program& p, std::string_view text) {
     writeAt(p, 25, 1, text);
-    if (p.autoMode)
+    if (p.autoMode) {
+        presentScreen(p.platform); // seen for the second it stands
         pauseTicks(p.platform.clock, 20);
-    else
+    } else
         readKey(p);
     writeAt(p, 25, 1, blankLine);
 }

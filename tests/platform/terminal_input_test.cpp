@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/terminal.h"
 #include "support/harness.h"
@@ -22,13 +23,18 @@ struct TerminalRun {
     std::string shown; // everything the program wrote to the terminal
 
     explicit TerminalRun(const std::filesystem::path& dir, unsigned short rows = 25,
-                         const char* graphics = "symbols") {
+                         const char* graphics = "symbols", std::vector<std::string> more = {}) {
         winsize size{rows, 80, 0, 0};
+        std::vector<std::string> words = {VALOMIRE_BINARY, "--graphics", graphics};
+        words.insert(words.end(), more.begin(), more.end());
         child = forkpty(&master, nullptr, nullptr, &size);
         if (child == 0) {
             if (chdir(dir.c_str()) != 0) _exit(127);
             setenv("TERM", "xterm-256color", 1);
-            execl(VALOMIRE_BINARY, VALOMIRE_BINARY, "--graphics", graphics, nullptr);
+            std::vector<char*> argv;
+            for (std::string& word : words) argv.push_back(word.data());
+            argv.push_back(nullptr);
+            execv(VALOMIRE_BINARY, argv.data());
             _exit(127);
         }
     }
@@ -148,6 +154,26 @@ TEST(TerminalOutput, SixelsAreFoundByAskingTheTerminal) {
     EXPECT_TRUE(run.awaitText("\x1bP", 10s)) << "no sixel picture";
     run.send("m99");
     EXPECT_EQ(run.exitStatus(5s), 0);
+}
+
+TEST(TerminalOutput, TheScreenLivesWhileTheModemWorks) {
+    TempDir dir;
+    ASSERT_TRUE(writeDemo(dir.path));
+    TerminalRun run(dir.path, 25, "symbols", {"--clock", "0.1"});
+    ASSERT_TRUE(run.awaitText("Communications", std::chrono::seconds(5)));
+    // KO marked, CompuServe on its direct line: the dialling shows before the carrier comes.
+    run.send("11y");
+    ASSERT_TRUE(run.awaitText("Download quotes", std::chrono::seconds(5)));
+    for (int i = 0; i < 6; ++i) run.send("\x1b[B");
+    run.send(" d2n");
+    ASSERT_TRUE(run.awaitText("MODEM IS ON", std::chrono::seconds(5)));
+    run.send(" ");
+    ASSERT_TRUE(run.awaitText("Dialing 555-0300", std::chrono::seconds(10)));
+    EXPECT_EQ(run.shown.find("CONNECT"), std::string::npos);
+    EXPECT_TRUE(run.awaitText("CONNECT", std::chrono::seconds(10)));
+    EXPECT_TRUE(run.awaitText("quotes stored", std::chrono::seconds(20)));
+    run.send("99");
+    EXPECT_EQ(run.exitStatus(std::chrono::seconds(5)), 0);
 }
 
 TEST(TerminalInput, TheRequestToEnlargeBreaksAtBlanks) {
