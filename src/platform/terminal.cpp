@@ -34,10 +34,16 @@ void giveBackOnSignal(int signal) {
     std::raise(signal);
 }
 
+// xterm's metaSendsEscape: Alt with a key as Esc and the key. Its state before is saved
+// and put back at the end (XTSAVE and XTRESTORE); a terminal without it ignores both.
+constexpr char askEscapeForAlt[] = "\x1b[?1036s\x1b[?1036h";
+constexpr char restoreAlt[] = "\x1b[?1036r";
+
 void restoreAtExit() {
     if (terminalTaken) {
         terminalTaken = 0;
         endwin();
+        [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, restoreAlt, sizeof restoreAlt - 1);
     }
 }
 
@@ -316,6 +322,8 @@ bool startTerminal(TerminalFrontEnd& terminal) {
     set_escdelay(50);
     if (newterm(nullptr, stdout, stdin) == nullptr) return false;
     terminalTaken = 1;
+    std::fputs(askEscapeForAlt, stdout);
+    std::fflush(stdout);
     terminal.active = true;
     std::atexit(restoreAtExit);
     for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP, SIGQUIT})

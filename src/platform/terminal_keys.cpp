@@ -77,6 +77,11 @@ std::optional<RawKey> keyOfCharacter(char32_t ch) {
     if (ch == 127 || ch == 8) return plainKey(8);
     if (ch == 0) return std::nullopt; // Ctrl-Space: no PC key
     if (ch < 32) return plainKey(static_cast<unsigned char>(ch));
+    // Alt as a terminal sends it by setting the eighth bit (xterm's and mlterm's default),
+    // as the byte itself or as the character of that code in UTF-8 ("h" + 128 is è): the
+    // PC's Alt-letter or Alt-digit. Such a character is never typed into a field here.
+    if (ch >= 0x80 && ch <= 0xFF)
+        if (auto alt = altScanCode(static_cast<char>(ch & 0x7F))) return extendedKey(*alt);
     auto code = unicodeToCp437(ch);
     if (!code) return std::nullopt;
     return plainKey(*code);

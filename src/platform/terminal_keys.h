@@ -18,7 +18,8 @@ bool escapeSequenceIncomplete(std::string_view afterEsc);
 // takes to know its kind and its end.
 void appendToEscape(std::string& afterEsc, char byte);
 // The key for one typed character: Enter, Backspace and control keys as the PC gives them,
-// other characters as their CP437 code; nothing for a character the PC cannot type.
+// a letter or digit with its eighth bit set as Alt with it, other characters as their CP437
+// code; nothing for a character the PC cannot type.
 std::optional<RawKey> keyOfCharacter(char32_t ch);
 
 } // namespace valomire

@@ -23,7 +23,8 @@ struct TerminalRun {
     std::string shown; // everything the program wrote to the terminal
 
     explicit TerminalRun(const std::filesystem::path& dir, unsigned short rows = 25,
-                         const char* graphics = "symbols", std::vector<std::string> more = {}) {
+                         const char* graphics = "symbols", std::vector<std::string> more = {},
+                         const char* locale = nullptr) {
         winsize size{rows, 80, 0, 0};
         std::vector<std::string> words = {VALOMIRE_BINARY, "--graphics", graphics};
         words.insert(words.end(), more.begin(), more.end());
@@ -31,6 +32,7 @@ struct TerminalRun {
         if (child == 0) {
             if (chdir(dir.c_str()) != 0) _exit(127);
             setenv("TERM", "xterm-256color", 1);
+            if (locale) setenv("LC_ALL", locale, 1);
             std::vector<char*> argv;
             for (std::string& word : words) argv.push_back(word.data());
             argv.push_back(nullptr);
@@ -174,6 +176,36 @@ TEST(TerminalOutput, TheScreenLivesWhileTheModemWorks) {
     EXPECT_TRUE(run.awaitText("quotes stored", std::chrono::seconds(20)));
     run.send("99");
     EXPECT_EQ(run.exitStatus(std::chrono::seconds(5)), 0);
+}
+
+TEST(TerminalInput, AltKeysHoweverTheTerminalSendsThem) {
+    // Alt-H and Alt-X in Manual Download: with an Esc before the key, and with the eighth
+    // bit set, in UTF-8 ("h" + 128 is U+00E8).
+    const struct {
+        const char* form;
+        const char *altH, *altX;
+        const char* locale;
+    } cases[] = {{"Esc prefix", "\x1bh", "\x1bx", "C.UTF-8"},
+                 {"UTF-8", "\xc3\xa8", "\xc3\xb8", "C.UTF-8"}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        ASSERT_TRUE(writeDemo(dir.path));
+        TerminalRun run(dir.path, 25, "symbols", {"--clock", "0.05"}, c.locale);
+        ASSERT_TRUE(run.awaitText("Communications", std::chrono::seconds(5))) << c.form;
+        // metaSendsEscape asked for, its state before saved.
+        EXPECT_NE(run.shown.find("\x1b[?1036s\x1b[?1036h"), std::string::npos) << c.form;
+        run.send("12");
+        ASSERT_TRUE(run.awaitText("MODEM IS ON", std::chrono::seconds(5))) << c.form;
+        run.send(" ");
+        ASSERT_TRUE(run.awaitText("Ready", std::chrono::seconds(5))) << c.form;
+        run.send(c.altH);
+        EXPECT_TRUE(run.awaitText("Command Summary", std::chrono::seconds(5))) << c.form;
+        run.send(c.altX);
+        EXPECT_TRUE(run.awaitText("Manual Download", std::chrono::seconds(5))) << c.form;
+        run.send("99");
+        EXPECT_EQ(run.exitStatus(std::chrono::seconds(5)), 0) << c.form;
+        EXPECT_NE(run.shown.find("\x1b[?1036r"), std::string::npos) << c.form; // put back
+    }
 }
 
 TEST(TerminalInput, TheRequestToEnlargeBreaksAtBlanks) {
