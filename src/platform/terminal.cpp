@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <cwctype>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -268,11 +269,33 @@ bool readEscapeSequence(std::string& after) {
     }
 }
 
+// The rest of a mouse report, read and dropped, after the "ESC [ <" or "ESC [ M" that the
+// terminal's description may name as the mouse key: the SGR form's parameters to its final
+// M or m ("0;9;1M"), or the X10 form's three bytes of button and place. The program asks
+// for no reports; a terminal left reporting by another program sends them all the same.
+void passOverMouseReport() {
+    timeout(50);
+    wint_t ch = 0;
+    if (get_wch(&ch) != ERR) {
+        const bool sgr = std::iswdigit(ch) || ch == ';';
+        for (int read = 1; read < 32; ++read) {
+            if (sgr ? ch == 'M' || ch == 'm' || !(std::iswdigit(ch) || ch == ';') : read == 3)
+                break;
+            if (get_wch(&ch) == ERR) break;
+        }
+    }
+    nodelay(stdscr, TRUE);
+}
+
 std::optional<RawKey> afterEscape() {
     std::string after;
     timeout(50);
     const bool ended = readEscapeSequence(after);
     nodelay(stdscr, TRUE);
+    if (after == "[M" || after == "[<") { // a mouse report's start: the rest dropped
+        passOverMouseReport();
+        return std::nullopt;
+    }
     if (after.empty()) return plainKey(27);
     // Cut off before its end, only the one byte of Alt with a key means anything.
     if (!ended && after.size() > 1) return std::nullopt;
@@ -399,6 +422,10 @@ std::optional<RawKey> pollTerminal(TerminalFrontEnd& terminal, const Screen& scr
             return std::nullopt;
         }
         if (terminal.tooSmall) return std::nullopt;
+        if (ch == KEY_MOUSE) {
+            passOverMouseReport();
+            return std::nullopt;
+        }
         return keyOfCurses(static_cast<int>(ch));
     }
     std::optional<RawKey> key =

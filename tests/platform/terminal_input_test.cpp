@@ -208,6 +208,20 @@ TEST(TerminalInput, AltKeysHoweverTheTerminalSendsThem) {
     }
 }
 
+TEST(TerminalInput, MouseReportsAreReadToTheirEndAndPassedOver) {
+    // At the main menu, where 9 ends the program and 1 opens Communications: reports of a
+    // click at column 9 and row 1 in the SGR form, and in the X10 form ("9" is column 25).
+    TempDir dir;
+    ASSERT_TRUE(writeDemo(dir.path));
+    TerminalRun run(dir.path);
+    ASSERT_TRUE(run.awaitText("Communications", std::chrono::seconds(5)));
+    run.send("\x1b[<0;9;1M\x1b[<0;9;1m\x1b[M 9!\x1b[M#9!");
+    EXPECT_EQ(run.exitStatus(std::chrono::milliseconds(500)), -1); // still at the menu
+    EXPECT_EQ(run.shown.find("Automatic Download"), std::string::npos);
+    run.send("9");
+    EXPECT_EQ(run.exitStatus(std::chrono::seconds(5)), 0);
+}
+
 TEST(TerminalInput, TheRequestToEnlargeBreaksAtBlanks) {
     auto lines = wrappedAtBlanks("Please enlarge this terminal to at least", 12);
     EXPECT_EQ(lines,
