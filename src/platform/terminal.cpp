@@ -305,7 +305,9 @@ std::optional<RawKey> afterEscape() {
 // What the terminal answers to the graphics queries, within a moment: its answers are read
 // to their end through the same decoding as keys, and none of them is taken as typed.
 TerminalGraphics askedGraphics() {
-    std::fputs(graphicsQueries, stdout);
+    std::fputs(insideMultiplexer(std::getenv("TERM"), std::getenv("TMUX")) ? multiplexerQueries
+                                                                           : graphicsQueries,
+               stdout);
     std::fflush(stdout);
     std::vector<std::string> answers;
     timeout(500); // a terminal that does not answer DA1 at all is not waited for long

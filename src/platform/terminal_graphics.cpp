@@ -310,4 +310,9 @@ std::vector<SymbolCell> symbolCells(const Graphics& graphics, const GlyphReader&
     return cells;
 }
 
+bool insideMultiplexer(const char* term, const char* tmux) {
+    const std::string_view name = term ? term : "";
+    return (tmux && *tmux) || name.rfind("screen", 0) == 0 || name.rfind("tmux", 0) == 0;
+}
+
 } // namespace valomire

@@ -17,6 +17,11 @@ TerminalGraphics detectTerminalGraphics();
 // The queries that ask the terminal itself: kitty's graphics query, then the primary device
 // attributes (DA1), which every terminal answers, and last.
 inline constexpr const char* graphicsQueries = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+// Inside a multiplexer (tmux, screen) only DA1: tmux takes an APC string for the pane's
+// title, and kitty's query would stand in its status line after the program ended.
+inline constexpr const char* multiplexerQueries = "\x1b[c";
+// Whether the terminal is a multiplexer's, by TERM and tmux's own variable (null: unset).
+bool insideMultiplexer(const char* term, const char* tmux);
 // True for the terminal's answer to DA1 (the bytes after its Esc), which ends the answers.
 bool isDeviceAttributes(std::string_view afterEsc);
 // What the terminal's answers to those queries (each the bytes after its Esc) say it can

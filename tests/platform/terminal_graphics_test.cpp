@@ -96,6 +96,23 @@ TEST(TerminalGraphics, ALegendKeepsItsOwnColoursInSymbols) {
     EXPECT_EQ(first.background, shownColour(screen.graphics, 2)); // on red
 }
 
+TEST(TerminalGraphics, NoQueryAMultiplexerTakesForATitle) {
+    const struct {
+        const char *term, *tmux;
+        bool inside;
+    } cases[] = {{"tmux-256color", nullptr, true},
+                 {"screen.xterm-256color", nullptr, true},
+                 {"xterm-256color", "/tmp/tmux-0/default,123,0", true},
+                 {"xterm-256color", "", false},
+                 {"xterm-kitty", nullptr, false},
+                 {nullptr, nullptr, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(insideMultiplexer(c.term, c.tmux), c.inside) << (c.term ? c.term : "none");
+    // Inside one, no APC string (kitty's query) is sent; DA1 still is.
+    EXPECT_EQ(std::string_view(multiplexerQueries).find("\x1b_"), std::string_view::npos);
+    EXPECT_NE(std::string_view(multiplexerQueries).find("\x1b[c"), std::string_view::npos);
+}
+
 TEST(TerminalGraphics, WhatTheTerminalAnswersSaysWhatItShows) {
     const struct {
         std::vector<std::string> answers;
