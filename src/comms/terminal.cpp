@@ -252,7 +252,11 @@ void pauseTicks(Program& p, int ticks) {
     // a window answers meanwhile; no key is read.
     presentScreen(p.platform);
     if (clock.instant) {
+        // No time passes for the program, but the far end of an open line is given a real
+        // moment to answer (up to a tick's time a tick, sooner when it does).
         pauseTicks(clock, ticks);
+        if (serialPortOpen(port(p)) && waitingBytes(port(p), clock) == 0)
+            waitForKeyOrPort(p.platform, std::min(ticks * 55, 2000));
         fillReceiveBuffer(port(p), clock);
         return;
     }

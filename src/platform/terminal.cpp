@@ -344,7 +344,9 @@ std::vector<std::string> wrappedAtBlanks(std::string_view text, int width) {
 bool startTerminal(TerminalFrontEnd& terminal) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
     std::setlocale(LC_ALL, "");
-    set_escdelay(50);
+    // The program tells a lone Esc from a sequence itself, within 50 ms (afterEscape):
+    // ncurses is not to wait before it as well, which made Esc take twice that.
+    set_escdelay(0);
     if (newterm(nullptr, stdout, stdin) == nullptr) return false;
     terminalTaken = 1;
     std::fputs(askEscapeForAlt, stdout);

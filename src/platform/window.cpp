@@ -172,6 +172,8 @@ bool startWindow(WindowFrontEnd& window, bool squarePixels, std::string& problem
     window.squarePixels = squarePixels;
     window.window = SDL_CreateWindow("Valomire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      960, 720, SDL_WINDOW_RESIZABLE);
+    // Never smaller than the picture at its least, 320 x 240 in the display's shape.
+    if (window.window) SDL_SetWindowMinimumSize(window.window, 320, 240);
     if (window.window) window.renderer = SDL_CreateRenderer(window.window, -1, 0);
     if (!window.renderer) {
         problem = SDL_GetError();

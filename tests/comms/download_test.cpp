@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include <tuple>
 
 #include "comms/download_list.h"
 #include "shell/settings.h"
@@ -313,6 +314,21 @@ TEST(AutomaticDownload, VolumesOverTheLimitAreSaidAndKeptOrServedInHundreds) {
     EXPECT_EQ(stored[249].volume, std::nearbyint(big[249].volume / 100));
     EXPECT_EQ(stored[249].close, big[249].close);
     EXPECT_FALSE(std::filesystem::exists(hundreds.dir / "DEMO" / "CIS.VLM"));
+}
+
+TEST(AutomaticDownload, UnderTheHeadlessInstantClockTheFarEndHasTimeToAnswer) {
+    for (const auto& [group, number, network, service] :
+         {std::tuple{SettingGroup::compuServe, "555-0300", "0", '2'},
+          std::tuple{SettingGroup::dowJones, "555-0200", "2", '1'}}) {
+        Demo demo;
+        demo.logOnThrough(group, number, network);
+        ProgramRun run =
+            demo.run("11y" + markKoAndMsft + "d" + service + "n {until Quote Maintenance}99",
+                     {"--clock", "instant"});
+        EXPECT_EQ(run.status, 0) << service << run.snap("timeout");
+        EXPECT_TRUE(sameFiles(demo.dir / "DEMO" / "KO.STK", demo.dir / "SIMDATA" / "KO.STK"))
+            << service;
+    }
 }
 
 TEST(AutomaticDownload, PagesRowsWithoutDaysAndAnAddedSymbol) {
