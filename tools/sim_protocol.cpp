@@ -21,14 +21,11 @@ std::optional<long> leadingWhole(std::string_view text, std::size_t& length) {
     return value;
 }
 
-// "SYMBOL,D,NUMBER": the symbol and the number's text; nothing for any other line.
-std::optional<std::pair<std::string, long>> symbolAndNumber(std::string_view line) {
+// "SYMBOL,D,NUMBER": the symbol and the text after ",D,"; nothing for any other line.
+std::optional<std::pair<std::string, std::string_view>> symbolAndRest(std::string_view line) {
     const auto comma = line.find(",D,");
     if (comma == std::string_view::npos || comma == 0) return std::nullopt;
-    std::size_t length = 0;
-    auto number = leadingWhole(line.substr(comma + 3), length);
-    if (!number) return std::nullopt;
-    return std::pair{std::string(line.substr(0, comma)), *number};
+    return std::pair{std::string(line.substr(0, comma)), line.substr(comma + 3)};
 }
 
 } // namespace
@@ -44,17 +41,23 @@ std::optional<PageRequest> dowJonesRequest(std::string_view line) {
 }
 
 std::optional<DaysRequest> compuServeRequest(std::string_view line) {
-    auto request = symbolAndNumber(line);
+    auto request = symbolAndRest(line);
     if (!request) return std::nullopt;
+    std::size_t length = 0;
+    auto days = leadingWhole(request->second, length);
+    if (!days) return std::nullopt;
     std::replace(request->first.begin(), request->first.end(), ' ', '-');
-    return DaysRequest{request->first, static_cast<int>(std::min<long>(request->second, 100000))};
+    return DaysRequest{request->first, static_cast<int>(std::min<long>(*days, 100000))};
 }
 
 std::optional<FromRequest> warnerRequest(std::string_view line) {
-    auto request = symbolAndNumber(line);
+    auto request = symbolAndRest(line);
     if (!request) return std::nullopt;
     // Six digits YYMMDD through the program's window.
-    const TradingDate from = dateOfDigits(line.substr(line.find(",D,") + 3, 6));
+    const std::string_view digits = request->second.substr(0, 6);
+    if (digits.size() < 6 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const TradingDate from = dateOfDigits(digits);
     if (from == 0) return std::nullopt;
     return FromRequest{request->first, from};
 }

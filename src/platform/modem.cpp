@@ -91,9 +91,9 @@ bool startConnection(Modem& modem, const std::string& target, int& failure) {
     std::string host = target.substr(0, colon), port = target.substr(colon + 1);
     // A port is 1 to 65535 in digits, nothing the resolver could read another way.
     if (port.empty() || port.size() > 5 ||
-        port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) < 1 ||
-        std::stoi(port) > 65535)
+        port.find_first_not_of("0123456789") != std::string::npos)
         return false;
+    if (const int number = std::stoi(port); number < 1 || number > 65535) return false;
     if (host.size() > 2 && host.front() == '[' && host.back() == ']')
         host = host.substr(1, host.size() - 2);
     addrinfo hints{};

@@ -277,11 +277,13 @@ void passOverMouseReport() {
     timeout(50);
     wint_t ch = 0;
     if (get_wch(&ch) != ERR) {
-        const bool sgr = std::iswdigit(ch) || ch == ';';
-        for (int read = 1; read < 32; ++read) {
-            if (sgr ? ch == 'M' || ch == 'm' || !(std::iswdigit(ch) || ch == ';') : read == 3)
-                break;
-            if (get_wch(&ch) == ERR) break;
+        if (std::iswdigit(ch) || ch == ';') {
+            // Parameters until the final M or m, which is read with them.
+            for (int read = 0; read < 32 && get_wch(&ch) != ERR; ++read)
+                if (!(std::iswdigit(ch) || ch == ';')) break;
+        } else {
+            for (int read = 0; read < 2 && get_wch(&ch) != ERR; ++read) {
+            }
         }
     }
     nodelay(stdscr, TRUE);

@@ -212,7 +212,7 @@ TradingDate csvDate(std::string_view text) {
         // DD-Mon-YY through the program's window, or DD-Mon-YYYY.
         const int month = monthOfName((*parts)[1]);
         auto year = digitsValue((*parts)[2]);
-        if (year && (*parts)[2].size() == 2) year = *year >= 50 ? 1900 + *year : 2000 + *year;
+        if (year && (*parts)[2].size() == 2) year = windowedYear(*year);
         if (month == 0 || (*parts)[2].size() == 3) return 0;
         return dateOfParts(year, month, digitsValue((*parts)[0]));
     }

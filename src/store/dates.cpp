@@ -34,11 +34,6 @@ bool leapYear(int year) {
 // The years a date may have.
 constexpr int firstYear = 1950, lastYear = 2049;
 
-// Two digits of a year through the window: 50-99 the 1900s, 00-49 the 2000s.
-int windowedYear(int yy) {
-    return yy >= 50 ? 1900 + yy : 2000 + yy;
-}
-
 int commonMonthLength(int month) {
     return 30 + monthLengthTable[static_cast<std::size_t>(month - 1)];
 }
@@ -48,6 +43,10 @@ int monthLength(int month, int year) {
 }
 
 } // namespace
+
+int windowedYear(int yy) {
+    return yy >= 50 ? 1900 + yy : 2000 + yy;
+}
 
 TradingDate dateOfDigits(std::string_view digits) {
     char six[6] = {' ', ' ', ' ', ' ', ' ', ' '};

@@ -14,6 +14,8 @@ namespace valomire {
 
 using TradingDate = float;
 
+// Two digits of a year through the window: 50-99 the 1900s, 00-49 the 2000s.
+int windowedYear(int yy);
 // The date that six digits YYMMDD give, through the window; 0 when they give none.
 TradingDate dateOfDigits(std::string_view digits);
 // The date of a day of the calendar; 0 outside 1950 to 2049 or for no such day.

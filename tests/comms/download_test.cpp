@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <sstream>
-#include <tuple>
 
 #include "comms/download_list.h"
 #include "shell/settings.h"
@@ -112,6 +111,18 @@ TEST(DownloadList, LeavingDiscardsAddedRowsAndAnEmptyAddClearsItsRow) {
     EXPECT_EQ(again[6], std::string(40, ' ')); // no row of NEW, nor one without a symbol
 }
 
+// A service as the keys choose it ('1' to '3'), with its settings group and the number and
+// Network its settings name.
+struct ServiceCall {
+    char service;
+    SettingGroup group;
+    const char* number;
+    const char* network;
+};
+const ServiceCall djnsTelenet{'1', SettingGroup::dowJones, "555-0200", "2"},
+    cisDirect{'2', SettingGroup::compuServe, "555-0300", "0"},
+    wcsTelenet{'3', SettingGroup::warner, "555-0200", "2"};
+
 // The demo with its simulator, a phonebook of our own whose entries log what the
 // simulator hears, and settings for the services as a test wants them.
 struct Demo {
@@ -131,6 +142,9 @@ struct Demo {
                                              "direct --service wcs\n");
     }
     // The service's telephone and network settings.
+    void logOnThrough(const ServiceCall& call) {
+        logOnThrough(call.group, call.number, call.network);
+    }
     void logOnThrough(SettingGroup group, const std::string& number, const std::string& network) {
         SettingsTable settings = defaultSettings();
         settingEntry(settings, SettingGroup::printerAndDisk, setting::diskDirectory).value =
@@ -160,30 +174,27 @@ const std::string markKoAndMsft = "{Down}{Down}{Down}{Down}{Down}{Down} {Down} "
 
 TEST(AutomaticDownload, EachServiceOverItsNetworksFetchesTheMarkedStocks) {
     const struct {
-        char service;
-        SettingGroup group;
-        const char* number;
-        const char* network;
+        ServiceCall call;
         const char* firstRequest;
         const char* lastRequest;
     } cases[] = {
-        {'1', SettingGroup::dowJones, "555-0200", "2", ";KO P22", "DISC"},
-        {'1', SettingGroup::dowJones, "555-0400", "0", ";KO P22", "DISC"},
-        {'2', SettingGroup::compuServe, "555-0300", "0", "KO,D,2740", "OFF"},
-        {'2', SettingGroup::compuServe, "555-0400", "1", "KO,D,2740", "OFF"},
-        {'2', SettingGroup::compuServe, "555-0200", "2", "KO,D,2740", "OFF"},
-        {'3', SettingGroup::warner, "555-0200", "2", "KO,D,890703", "OFF"},
+        {djnsTelenet, ";KO P22", "DISC"},
+        {{'1', SettingGroup::dowJones, "555-0400", "0"}, ";KO P22", "DISC"},
+        {cisDirect, "KO,D,2740", "OFF"},
+        {{'2', SettingGroup::compuServe, "555-0400", "1"}, "KO,D,2740", "OFF"},
+        {{'2', SettingGroup::compuServe, "555-0200", "2"}, "KO,D,2740", "OFF"},
+        {wcsTelenet, "KO,D,890703", "OFF"},
     };
     for (const auto& c : cases) {
         Demo demo;
-        demo.logOnThrough(c.group, c.number, c.network);
-        ProgramRun run =
-            demo.run("11y" + markKoAndMsft + "d" + c.service + "n {until Quote Maintenance}99");
-        EXPECT_EQ(run.status, 0) << c.number << " " << run.snap("timeout");
+        demo.logOnThrough(c.call);
+        ProgramRun run = demo.run("11y" + markKoAndMsft + "d" + c.call.service +
+                                  "n {until Quote Maintenance}99");
+        EXPECT_EQ(run.status, 0) << c.call.number << " " << run.snap("timeout");
         // What the portfolio holds now is what the service has: the new days appended.
         for (const char* stock : {"KO.STK", "MSFT.STK"})
             EXPECT_TRUE(sameFiles(demo.dir / "DEMO" / stock, demo.dir / "SIMDATA" / stock))
-                << c.service << c.network << " " << stock;
+                << c.call.service << c.call.network << " " << stock;
         const std::string heard = demo.heard();
         EXPECT_NE(heard.find(std::string(c.firstRequest) + "\n"), std::string::npos) << heard;
         EXPECT_EQ(heard.substr(heard.size() - std::strlen(c.lastRequest) - 1),
@@ -229,24 +240,19 @@ std::string firstDifference(const std::vector<QuoteRecord>& got,
 const std::string addTwoAndDownload = "11yaYR1{Enter}aYR2{Enter}d";
 
 TEST(AutomaticDownload, AYearOfQuotesFromEachServiceOverEachNetwork) {
-    const struct {
-        char service;
-        SettingGroup group;
-        const char* number;
-        const char* network;
-    } cases[] = {
+    const ServiceCall cases[] = {
         {'1', SettingGroup::dowJones, "555-0400", "0"},
         {'1', SettingGroup::dowJones, "555-0400", "1"},
-        {'1', SettingGroup::dowJones, "555-0200", "2"},
-        {'2', SettingGroup::compuServe, "555-0300", "0"},
+        djnsTelenet,
+        cisDirect,
         {'2', SettingGroup::compuServe, "555-0400", "1"},
         {'2', SettingGroup::compuServe, "555-0200", "2"},
         {'3', SettingGroup::warner, "555-0500", "0"},
-        {'3', SettingGroup::warner, "555-0200", "2"},
+        wcsTelenet,
     };
     for (const auto& c : cases) {
         Demo demo("", " --today 891229");
-        demo.logOnThrough(c.group, c.number, c.network);
+        demo.logOnThrough(c);
         writeFile(demo.dir / "SIMDATA" / "YR1.STK", stockBytes(aYearOfQuotes()));
         writeFile(demo.dir / "SIMDATA" / "YR2.STK", stockBytes(aYearOfQuotes(0.5f)));
         ProgramRun run = demo.run(addTwoAndDownload + c.service + "n {until Quote Maintenance}99",
@@ -265,13 +271,13 @@ TEST(AutomaticDownload, AcrossTheCentury) {
     // A stock whose last quote is Thursday 30 December 1999, brought up to Wednesday
     // 5 January 2000 by each service: the days of both years, in two-digit years on the line.
     std::vector<QuoteRecord> served = quotesOn({991229, 991230, 991231, 1000103, 1000104, 1000105});
-    for (char service : {'1', '2', '3'}) {
+    // Six calendar days, no whole week: six days asked for; Warner from the date.
+    for (const auto& [call, request] :
+         {std::pair{djnsTelenet, ";Y2K P1\n"}, std::pair{cisDirect, "Y2K,D,6\n"},
+          std::pair{wcsTelenet, "Y2K,D,991231\n"}}) {
+        const char service = call.service;
         Demo demo("", " --today 000105");
-        const SettingGroup group = service == '1'   ? SettingGroup::dowJones
-                                   : service == '2' ? SettingGroup::compuServe
-                                                    : SettingGroup::warner;
-        demo.logOnThrough(group, service == '2' ? "555-0300" : "555-0200",
-                          service == '2' ? "0" : "2");
+        demo.logOnThrough(call);
         writePortfolio(demo.dir / "DEMO", {{"Y2K", {served[0], served[1]}}});
         writeFile(demo.dir / "SIMDATA" / "Y2K.STK", stockBytes(served));
         ProgramRun run = demo.run(std::string("11y d") + service + "n {until Quote Maintenance}99",
@@ -279,10 +285,6 @@ TEST(AutomaticDownload, AcrossTheCentury) {
         EXPECT_EQ(run.status, 0) << service << run.snap("timeout");
         EXPECT_EQ(firstDifference(stockQuotes(demo.dir / "DEMO" / "Y2K.STK"), served), "")
             << service;
-        // Six calendar days, no whole week: six days asked for; Warner from the date.
-        const char* request = service == '1'   ? ";Y2K P1\n"
-                              : service == '2' ? "Y2K,D,6\n"
-                                               : "Y2K,D,991231\n";
         EXPECT_NE(demo.heard().find(request), std::string::npos) << demo.heard();
     }
 }
@@ -317,17 +319,15 @@ TEST(AutomaticDownload, VolumesOverTheLimitAreSaidAndKeptOrServedInHundreds) {
 }
 
 TEST(AutomaticDownload, UnderTheHeadlessInstantClockTheFarEndHasTimeToAnswer) {
-    for (const auto& [group, number, network, service] :
-         {std::tuple{SettingGroup::compuServe, "555-0300", "0", '2'},
-          std::tuple{SettingGroup::dowJones, "555-0200", "2", '1'}}) {
+    for (const ServiceCall& call : {cisDirect, djnsTelenet}) {
         Demo demo;
-        demo.logOnThrough(group, number, network);
+        demo.logOnThrough(call);
         ProgramRun run =
-            demo.run("11y" + markKoAndMsft + "d" + service + "n {until Quote Maintenance}99",
+            demo.run("11y" + markKoAndMsft + "d" + call.service + "n {until Quote Maintenance}99",
                      {"--clock", "instant"});
-        EXPECT_EQ(run.status, 0) << service << run.snap("timeout");
+        EXPECT_EQ(run.status, 0) << call.service << run.snap("timeout");
         EXPECT_TRUE(sameFiles(demo.dir / "DEMO" / "KO.STK", demo.dir / "SIMDATA" / "KO.STK"))
-            << service;
+            << call.service;
     }
 }
 
