@@ -43,7 +43,7 @@ bool writeAll(int fd, const std::string& bytes) {
 constexpr int lastPage = 999 + 26 * 100;
 
 std::string pageName(int number) {
-    char name[16];
+    char name[24]; // room for any int the compiler can see, though none passes lastPage
     if (number <= 999)
         std::snprintf(name, sizeof name, "CHART%03d.PNG", number);
     else
