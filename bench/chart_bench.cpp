@@ -100,32 +100,35 @@ void lowerPanelAlone(benchmark::State& state) {
 }
 BENCHMARK(lowerPanelAlone)->ArgsProduct({lowerPanelModes})->Unit(benchmark::kMicrosecond);
 
-Graphics chartFrame() {
-    Screen screen;
-    screen.font = loadedFont();
-    showGraphics(screen, 0, false);
-    for (int x = 42; x <= 310; x += 2) drawLine(screen.graphics, x, 20 + x % 50, x, 80 + x % 40, 3);
-    writeAt(screen, 25, 1, "Analyze Scale Learn Menu or cursor");
-    return screen.graphics;
-}
-
-// One frame's encoding, for cells of 10 x 20 pixels (a picture of 320 x 400); the bytes it
-// sends.
+// One frame's encoding in each mode, of the demo's IBM chart, in a terminal of small cells
+// (xterm's 6 x 13, 80 x 30 of them: a picture of 480 x 360) and of large ones (16 x 32,
+// 200 x 60: 2560 x 1920, a 4K screen); the bytes it sends.
 void terminalFrame(benchmark::State& state, TerminalGraphics mode) {
-    Graphics frame = chartFrame();
-    Font font = loadedFont();
-    GlyphReader reader(font);
-    const PicturePlacement at = picturePlacement(10, 20);
+    ChartedDemo chart;
+    const Graphics& frame = chart.platform.screen.graphics;
+    GlyphReader reader(chart.platform.screen.font);
+    const bool large = state.range(0) != 0;
+    const PicturePlacement at =
+        large ? picturePlacement(200, 60, 16, 32) : picturePlacement(80, 30, 6, 13);
     std::size_t bytes = 0;
     for (auto _ : state) {
         if (mode == TerminalGraphics::kitty) bytes = kittyImage(frame, at, 1).size();
-        if (mode == TerminalGraphics::sixel) bytes = sixelImage(frame, at.scaleX, at.scaleY).size();
+        if (mode == TerminalGraphics::sixel) bytes = sixelImage(frame, at.width, at.height).size();
         if (mode == TerminalGraphics::symbols) benchmark::DoNotOptimize(symbolCells(frame, reader));
     }
     if (bytes) state.counters["bytes"] = static_cast<double>(bytes);
+    state.SetLabel(std::to_string(at.width) + "x" + std::to_string(at.height));
 }
-BENCHMARK_CAPTURE(terminalFrame, kitty, TerminalGraphics::kitty)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(terminalFrame, sixel, TerminalGraphics::sixel)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(terminalFrame, kitty, TerminalGraphics::kitty)
+    ->ArgName("large")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(terminalFrame, sixel, TerminalGraphics::sixel)
+    ->ArgName("large")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(terminalFrame, symbols, TerminalGraphics::symbols)->Unit(benchmark::kMillisecond);
 
 // The CPU time a process has used, its own and its children's, in seconds.

@@ -131,18 +131,18 @@ void removeImage(TerminalFrontEnd& terminal) {
     clearok(curscr, TRUE);
 }
 
-// The graphics screen as an image over the 40 x 25 cells whose top left is (top, left).
-// A kitty image is laid over the one before, which only then goes, so that nothing flashes
-// between them.
-void showImage(TerminalFrontEnd& terminal, const Screen& screen, int top, int left) {
-    for (int row = 0; row < TextScreen::rows; ++row)
-        for (int column = 0; column < 40; ++column)
-            putCode(terminal, top + row, left + column, ' ', 0, 0);
+// The graphics screen as an image as large as the terminal allows, centred, on cells of the
+// screen's background colour. A kitty image is laid over the one before, which only then
+// goes, so that nothing flashes between them.
+void showImage(TerminalFrontEnd& terminal, const Screen& screen) {
+    const int ground = screen.graphics.background & 7;
+    for (int y = 0; y < LINES; ++y)
+        for (int x = 0; x < COLS; ++x) putCode(terminal, y, x, ' ', 7, ground);
     curs_set(0);
     refresh();
     auto [width, height] = cellPixels();
-    PicturePlacement at = picturePlacement(width, height);
-    std::printf("\x1b[%d;%dH", top + at.row + 1, left + at.column + 1);
+    const PicturePlacement at = picturePlacement(COLS, LINES, width, height);
+    std::printf("\x1b[%d;%dH", at.row + 1, at.column + 1);
     std::string image;
     if (terminal.graphics == TerminalGraphics::kitty) {
         const int before = terminal.kittyImageId, id = before == 1 ? 2 : 1;
@@ -150,7 +150,7 @@ void showImage(TerminalFrontEnd& terminal, const Screen& screen, int top, int le
         if (before != 0) image += kittyRemoval(before);
         terminal.kittyImageId = id;
     } else {
-        image = sixelImage(screen.graphics, at.scaleX, at.scaleY);
+        image = sixelImage(screen.graphics, at.width, at.height);
     }
     std::fwrite(image.data(), 1, image.size(), stdout);
     std::fflush(stdout);
@@ -197,7 +197,7 @@ void draw(TerminalFrontEnd& terminal, const Screen& screen) {
                 putCode(terminal, y, x, ' ', 7, border & 7);
     if (!terminal.reader) terminal.reader.emplace(screen.font);
     if (graphics && terminal.graphics != TerminalGraphics::symbols) {
-        showImage(terminal, screen, top, left);
+        showImage(terminal, screen);
         return;
     }
     removeImage(terminal);

@@ -1,11 +1,11 @@
 #include "platform/terminal_graphics.h"
 
 #include <chafa.h>
-#include <sixel.h>
 
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <optional>
 #include <unistd.h>
@@ -67,11 +67,6 @@ int nearestShown(const Graphics& graphics, std::uint32_t rgb) {
         if (d < bestDistance) best = i, bestDistance = d;
     }
     return shownColour(graphics, best);
-}
-
-int writeToString(char* data, int size, void* priv) {
-    static_cast<std::string*>(priv)->append(data, static_cast<std::size_t>(size));
-    return 0;
 }
 
 // The lines of box drawing that a cell's lit pixels (bit y * 8 + x) show: one straight
@@ -154,7 +149,7 @@ TerminalGraphics graphicsFromAnswers(const std::vector<std::string>& answers) {
 }
 
 std::string kittyImage(const Graphics& graphics, const PicturePlacement& at, int id) {
-    const std::string png = pngBytes(graphics, at.scaleX, at.scaleY);
+    const std::string png = pngBytes(graphics);
     gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
     std::string_view payload(encoded);
     // At most 4096 bytes of payload a command, as the protocol asks.
@@ -162,8 +157,10 @@ std::string kittyImage(const Graphics& graphics, const PicturePlacement& at, int
     std::string commands;
     for (std::size_t from = 0; from < payload.size() || from == 0; from += chunk) {
         const bool more = from + chunk < payload.size();
-        commands +=
-            from == 0 ? "\x1b_Ga=T,f=100,q=2,C=1,i=" + std::to_string(id) + ",m=" : "\x1b_Gm=";
+        commands += from == 0 ? "\x1b_Ga=T,f=100,q=2,C=1,i=" + std::to_string(id) +
+                                    ",c=" + std::to_string(at.columns) +
+                                    ",r=" + std::to_string(at.rows) + ",m="
+                              : "\x1b_Gm=";
         commands += more ? "1;" : "0;";
         commands += payload.substr(from, chunk);
         commands += "\x1b\\";
@@ -176,40 +173,107 @@ std::string kittyRemoval(int id) {
     return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(id) + "\x1b\\";
 }
 
-PicturePlacement picturePlacement(int cellWidth, int cellHeight) {
-    const int boxWidth = 40 * std::max(cellWidth, 1), boxHeight = 25 * std::max(cellHeight, 1);
-    PicturePlacement at{std::max(1, boxWidth / Graphics::width),
-                        std::max(1, boxHeight / Graphics::height), 0, 0};
-    at.column = std::max(0, (boxWidth - Graphics::width * at.scaleX) / 2 / std::max(cellWidth, 1));
-    at.row = std::max(0, (boxHeight - Graphics::height * at.scaleY) / 2 / std::max(cellHeight, 1));
+PicturePlacement picturePlacement(int columns, int rows, int cellWidth, int cellHeight) {
+    columns = std::max(columns, 1), rows = std::max(rows, 1);
+    cellWidth = std::max(cellWidth, 1), cellHeight = std::max(cellHeight, 1);
+    const int areaWidth = columns * cellWidth, areaHeight = rows * cellHeight;
+    PicturePlacement at{};
+    if (areaWidth * 3 >= areaHeight * 4) // wider than 4:3: as tall as the terminal
+        at.height = areaHeight, at.width = std::max(areaHeight * 4 / 3, 1);
+    else
+        at.width = areaWidth, at.height = std::max(areaWidth * 3 / 4, 1);
+    // The cells nearest the picture's size, none past the terminal's.
+    at.columns = std::clamp((at.width + cellWidth / 2) / cellWidth, 1, columns);
+    at.rows = std::clamp((at.height + cellHeight / 2) / cellHeight, 1, rows);
+    at.column = (columns - std::max(at.columns, (at.width + cellWidth - 1) / cellWidth)) / 2;
+    at.row = (rows - std::max(at.rows, (at.height + cellHeight - 1) / cellHeight)) / 2;
+    at.column = std::max(at.column, 0), at.row = std::max(at.row, 0);
     return at;
 }
 
-std::string sixelImage(const Graphics& graphics, int scaleX, int scaleY) {
-    scaleX = std::max(scaleX, 1), scaleY = std::max(scaleY, 1);
-    const int width = Graphics::width * scaleX, height = Graphics::height * scaleY;
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels[static_cast<std::size_t>(y * width + x)] =
-                graphics
-                    .pixels[static_cast<std::size_t>((y / scaleY) * Graphics::width + x / scaleX)];
-    unsigned char palette[4 * 3];
+// Sixels: each band of six rows is painted in the colour most of it has, then in each other
+// colour its band holds, each a row of characters whose six bits are the pixels it paints
+// (bit 0 the top one), in runs ("!12~"). A colour painted later paints over an earlier one,
+// so the pixels of later colours are free for an earlier colour to paint too, and a run goes
+// on over them. The picture is worked out on the screen's 320 columns and only the runs are
+// widened to the picture's width, so that the cost grows with its height alone.
+std::string sixelImage(const Graphics& graphics, int width, int height) {
+    width = std::max(width, 1), height = std::max(height, 1);
+    std::string image = "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
     for (int i = 0; i < 4; ++i) {
         Rgb c = cgaRgb(shownColour(graphics, i));
-        palette[3 * i] = c.r, palette[3 * i + 1] = c.g, palette[3 * i + 2] = c.b;
+        auto percent = [](int level) { return std::to_string((level * 100 + 127) / 255); };
+        image += "#" + std::to_string(i) + ";2;" + percent(c.r) + ";" + percent(c.g) + ";" +
+                 percent(c.b);
     }
-    std::string image;
-    sixel_output_t* output = nullptr;
-    sixel_dither_t* dither = nullptr;
-    if (sixel_output_new(&output, writeToString, &image, nullptr) == SIXEL_OK &&
-        sixel_dither_new(&dither, 4, nullptr) == SIXEL_OK) {
-        sixel_dither_set_palette(dither, palette);
-        sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-        sixel_encode(pixels.data(), width, height, 8, dither, output);
+    constexpr int columns = Graphics::width;
+    // Where each of the screen's columns starts in the picture, whose column X shows the
+    // screen's column X * 320 / width.
+    int left[columns + 1];
+    for (int x = 0; x <= columns; ++x) left[x] = (x * width + columns - 1) / columns;
+    auto runOf = [](std::string& out, int count, char sixel) {
+        if (count <= 3) {
+            out.append(static_cast<std::size_t>(count), sixel);
+            return;
+        }
+        char text[16] = {'!'};
+        char* end = std::to_chars(text + 1, text + sizeof text - 1, count).ptr;
+        *end++ = sixel;
+        out.append(text, end);
+    };
+    std::uint8_t bits[4][columns]; // by colour, the band's pixels of it in each column
+    for (int top = 0; top < height; top += 6) {
+        std::fill(&bits[0][0], &bits[0][0] + 4 * columns, 0);
+        int counts[4] = {};
+        const int bandRows = std::min(6, height - top);
+        // The band's rows by the screen's row each shows: a few at most, one or two when the
+        // picture is large.
+        for (int r = 0; r < bandRows;) {
+            const int source = (top + r) * Graphics::height / height;
+            int mask = 0, shown = 0;
+            for (; r < bandRows && (top + r) * Graphics::height / height == source; ++r)
+                mask |= 1 << r, ++shown;
+            const std::uint8_t* line = graphics.pixels.data() + source * columns;
+            for (int x = 0; x < columns; ++x) {
+                bits[line[x] & 3][x] |= static_cast<std::uint8_t>(mask);
+                counts[line[x] & 3] += shown;
+            }
+        }
+        const int ground = static_cast<int>(std::max_element(counts, counts + 4) - counts);
+        if (top > 0) image += '-';
+        image += "#" + std::to_string(ground);
+        runOf(image, width, static_cast<char>('?' + (1 << bandRows) - 1));
+        // The pixels that a colour may not paint over: the ground's and those of the colours
+        // painted before it.
+        std::uint8_t kept[columns];
+        std::copy(bits[ground], bits[ground] + columns, kept);
+        for (int colour = 0; colour < 4; ++colour) {
+            if (colour == ground || counts[colour] == 0) continue;
+            image += "$#" + std::to_string(colour);
+            std::string row;
+            std::size_t painting = 0; // the row up to its last run that paints anything
+            int runFrom = 0, runSixel = -1, runKept = 0;
+            auto endRun = [&](int x) {
+                runOf(row, left[x] - left[runFrom], static_cast<char>('?' + runSixel));
+                if (runSixel != 0) painting = row.size();
+            };
+            for (int x = 0; x < columns; ++x) {
+                const int own = bits[colour][x];
+                // The run goes on while it paints no pixel that it must keep.
+                if (runSixel >= 0 && ((runSixel | own) & (runKept | kept[x])) == 0) {
+                    runSixel |= own, runKept |= kept[x];
+                    continue;
+                }
+                if (runSixel >= 0) endRun(x);
+                runFrom = x, runSixel = own, runKept = kept[x];
+            }
+            endRun(columns);
+            row.resize(painting); // nothing to paint at its end
+            image += row;
+            for (int x = 0; x < columns; ++x) kept[x] |= bits[colour][x];
+        }
     }
-    if (dither) sixel_dither_unref(dither);
-    if (output) sixel_output_unref(output);
+    image += "\x1b\\";
     return image;
 }
 

@@ -28,23 +28,28 @@ bool isDeviceAttributes(std::string_view afterEsc);
 // show: kitty when it answered the graphics query with OK, sixels when DA1 lists 4.
 TerminalGraphics graphicsFromAnswers(const std::vector<std::string>& answers);
 
-// Where a picture of the screen goes in the 40 x 25 cells of the text screen's box, for
-// cells of a size in pixels: each direction scaled by the largest whole factor that fits
-// (at least 1), and the picture centred in the box, to the cell.
+// Where the graphics screen goes in a terminal of `columns` x `rows` cells of a size in
+// pixels: as large as the whole terminal allows in the display's shape, 4:3 (each of the
+// 320 x 200 pixels 1.2 times as tall as it is wide), centred to the cell. The picture is
+// `width` x `height` pixels from the top left of cell (`column`, `row`), counted from 0; it
+// covers `columns` x `rows` cells, the cells a terminal that scales the picture itself
+// is asked to fill.
 struct PicturePlacement {
-    int scaleX, scaleY;
-    int column, row; // cells from the box's top left corner
+    int column, row;
+    int columns, rows;
+    int width, height;
 };
-PicturePlacement picturePlacement(int cellWidth, int cellHeight);
+PicturePlacement picturePlacement(int columns, int rows, int cellWidth, int cellHeight);
 
-// The kitty graphics commands that show the screen at the cursor as image `id`: a PNG of
-// it at the placement's scale, in chunks, the cursor left where it is.
+// The kitty graphics commands that show the screen at the cursor as image `id`: the 320 x 200
+// picture as a PNG of two bits a pixel, in chunks, scaled by the terminal to the placement's
+// cells, the cursor left where it is.
 std::string kittyImage(const Graphics& graphics, const PicturePlacement& at, int id);
 // The command that removes kitty image `id`, its data too.
 std::string kittyRemoval(int id);
-// The sixel image of the screen, each pixel as `scaleX` by `scaleY` pixels, with the exact
-// four colours of the palette.
-std::string sixelImage(const Graphics& graphics, int scaleX, int scaleY);
+// The sixel image of the screen at `width` x `height` pixels (each of the screen's pixels as
+// the pixels nearest it), in the exact four colours of the palette.
+std::string sixelImage(const Graphics& graphics, int width, int height);
 
 struct SymbolCell {
     char32_t character;

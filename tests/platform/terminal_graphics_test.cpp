@@ -2,6 +2,10 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cctype>
+#include <map>
+
 #include "platform/screen.h"
 #include "platform/snapshot.h"
 #include "platform/terminal_graphics.h"
@@ -20,41 +24,115 @@ Screen chartLikeScreen() {
     return screen;
 }
 
-TEST(TerminalGraphics, SixelsCarryTheExactColoursAtTheScale) {
-    Screen screen = chartLikeScreen();
-    std::string image = sixelImage(screen.graphics, 2, 3);
-    ASSERT_GE(image.size(), 10u);
-    EXPECT_EQ(image.substr(0, 2), "\x1bP");                      // a device control string
-    EXPECT_NE(image.find("#2;2;100;33;100"), std::string::npos); // light magenta, in percent
-    EXPECT_NE(image.find("\"1;1;640;600"), std::string::npos);   // 320 x 200, at 2 by 3
+// A sixel image read back as a terminal paints it: the colours it defines and the pixels
+// each band's colours paint, over a picture of `width` x `height` pixels (-1 unpainted).
+struct SixelPicture {
+    int width = 0, height = 0;
+    std::map<int, std::array<int, 3>> colours; // register -> percent of red, green, blue
+    std::vector<int> registers;
+};
+SixelPicture readSixels(const std::string& image) {
+    SixelPicture picture;
+    std::size_t at = image.find('q');
+    EXPECT_EQ(image.substr(0, 2), "\x1bP");
+    auto number = [&]() {
+        int value = 0;
+        while (at < image.size() && std::isdigit(static_cast<unsigned char>(image[at])))
+            value = value * 10 + (image[at++] - '0');
+        return value;
+    };
+    ++at;
+    EXPECT_EQ(image[at], '"');
+    ++at, number(), ++at, number(), ++at; // the aspect ratio: 1;1
+    picture.width = number(), ++at, picture.height = number();
+    picture.registers.assign(static_cast<std::size_t>(picture.width * picture.height), -1);
+    int colour = 0, x = 0, band = 0;
+    while (at < image.size() && image[at] != 0x1b) {
+        const char c = image[at];
+        if (c == '#') {
+            ++at, colour = number();
+            if (at < image.size() && image[at] == ';') {
+                ++at, number(); // 2: in RGB
+                std::array<int, 3> rgb{};
+                for (int& level : rgb) ++at, level = number();
+                picture.colours[colour] = rgb;
+            }
+            continue;
+        }
+        int count = 1;
+        if (c == '!') ++at, count = number();
+        const char sixel = image[at++];
+        if (sixel == '$')
+            x = 0;
+        else if (sixel == '-')
+            x = 0, ++band;
+        else
+            for (int i = 0; i < count; ++i, ++x)
+                for (int bit = 0; bit < 6; ++bit)
+                    if ((sixel - '?') >> bit & 1) {
+                        const int y = band * 6 + bit;
+                        EXPECT_LT(x, picture.width);
+                        EXPECT_LT(y, picture.height);
+                        if (x < picture.width && y < picture.height)
+                            picture.registers[static_cast<std::size_t>(y * picture.width + x)] =
+                                colour;
+                    }
+    }
     EXPECT_EQ(image.substr(image.size() - 2), "\x1b\\");
+    return picture;
 }
 
-TEST(TerminalGraphics, APictureFillsTheBoxByWholeFactorsCentred) {
+TEST(TerminalGraphics, SixelsPaintEveryPixelAsTheNearestOfTheScreen) {
+    Screen screen = chartLikeScreen();
+    // Bars a pixel apart and a dotted grid, the patterns that take most runs.
+    for (int x = 170; x < 300; x += 2) drawLine(screen.graphics, x, 120, x, 180, 3);
+    for (int x = 0; x < 320; x += 4) setPixel(screen.graphics, x, 150, 2);
     const struct {
-        int cellWidth, cellHeight;
-        PicturePlacement want;
-    } cases[] = {
-        {10, 20, {1, 2, 4, 2}}, // a 400 x 500 box: 320 x 400, 40 pixels in and 50 down
-        {6, 13, {1, 1, 0, 4}},  // xterm's 6x13: 240 x 325 is narrower than the picture
-        {8, 8, {1, 1, 0, 0}},   // the PC's own cells: exactly
-        {16, 32, {2, 4, 0, 0}}, // 640 x 800: twice as wide, four times as tall
-        {12, 24, {1, 3, 6, 0}}, // 480 x 600: 320 x 600, 80 pixels (6 columns) in
-    };
-    for (const auto& c : cases) {
-        PicturePlacement got = picturePlacement(c.cellWidth, c.cellHeight);
-        EXPECT_EQ(got.scaleX, c.want.scaleX) << c.cellWidth << "x" << c.cellHeight;
-        EXPECT_EQ(got.scaleY, c.want.scaleY) << c.cellWidth << "x" << c.cellHeight;
-        EXPECT_EQ(got.column, c.want.column) << c.cellWidth << "x" << c.cellHeight;
-        EXPECT_EQ(got.row, c.want.row) << c.cellWidth << "x" << c.cellHeight;
+        int width, height;
+    } sizes[] = {{320, 200}, {640, 600}, {666, 500}, {2560, 1920}, {267, 200}, {500, 377}};
+    for (const auto& size : sizes) {
+        SixelPicture picture = readSixels(sixelImage(screen.graphics, size.width, size.height));
+        ASSERT_EQ(picture.width, size.width);
+        ASSERT_EQ(picture.height, size.height);
+        int wrong = 0;
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                wrong += picture.registers[static_cast<std::size_t>(y * size.width + x)] !=
+                         pixelAt(screen.graphics, x * 320 / size.width, y * 200 / size.height);
+        EXPECT_EQ(wrong, 0) << size.width << "x" << size.height;
+        // The four colours the screen shows, in percent: light magenta is 100;33;100.
+        ASSERT_EQ(picture.colours.size(), 4u);
+        EXPECT_EQ(picture.colours[2], (std::array<int, 3>{100, 33, 100}));
     }
 }
 
-TEST(TerminalGraphics, KittyImagesAreCompressedPicturesInChunks) {
+TEST(TerminalGraphics, APictureIsAsLargeAsTheTerminalIn4To3Centred) {
+    const struct {
+        int columns, rows, cellWidth, cellHeight;
+        PicturePlacement want;
+    } cases[] = {
+        // 800 x 500 pixels: as tall as that, 666 wide, in 67 of the 80 columns.
+        {80, 25, 10, 20, {6, 0, 67, 25, 666, 500}},      {80, 24, 8, 16, {8, 0, 64, 24, 512, 384}},
+        {200, 60, 16, 32, {20, 0, 160, 60, 2560, 1920}}, // a 4K screen
+        {40, 25, 8, 8, {3, 0, 33, 25, 266, 200}},        // the PC's own cells
+        {40, 60, 8, 16, {0, 22, 40, 15, 320, 240}},      // taller than wide: centred down
+        {80, 30, 6, 13, {0, 1, 80, 28, 480, 360}},       // xterm's 6x13: 480 x 390
+    };
+    for (const auto& c : cases) {
+        const PicturePlacement got = picturePlacement(c.columns, c.rows, c.cellWidth, c.cellHeight);
+        const auto fields = [](const PicturePlacement& at) {
+            return std::array{at.column, at.row, at.columns, at.rows, at.width, at.height};
+        };
+        EXPECT_EQ(fields(got), fields(c.want))
+            << c.columns << "x" << c.rows << " cells of " << c.cellWidth << "x" << c.cellHeight;
+    }
+}
+
+TEST(TerminalGraphics, KittyGetsThePictureOnceToScaleToItsCells) {
     Screen screen = chartLikeScreen();
-    std::string image = kittyImage(screen.graphics, PicturePlacement{2, 4, 0, 0}, 2);
-    EXPECT_EQ(image.rfind("\x1b_Ga=T,f=100,q=2,C=1,i=2,m=", 0), 0u); // a PNG, as image 2
-    EXPECT_LT(image.size(), 20000u); // a 640 x 800 picture in a few kilobytes
+    std::string image = kittyImage(screen.graphics, PicturePlacement{6, 0, 67, 25, 666, 500}, 2);
+    // A PNG, as image 2, that the terminal scales to 67 x 25 cells.
+    EXPECT_EQ(image.rfind("\x1b_Ga=T,f=100,q=2,C=1,i=2,c=67,r=25,m=", 0), 0u);
     // Chunks of at most 4096 bytes of base64, the last one marked m=0.
     std::size_t chunks = 0, at = 0;
     while ((at = image.find("\x1b_G", at)) != std::string::npos) {
@@ -64,7 +142,7 @@ TEST(TerminalGraphics, KittyImagesAreCompressedPicturesInChunks) {
     }
     EXPECT_GE(chunks, 1u);
     EXPECT_NE(image.find("m=0;"), std::string::npos);
-    // The PNG inside is the screen at 2 by 4.
+    // The PNG inside is the screen's 320 x 200 pixels, two bits each.
     std::string base64;
     for (std::size_t from = 0; (from = image.find(';', from)) != std::string::npos;) {
         std::size_t end = image.find("\x1b\\", from);
@@ -73,7 +151,7 @@ TEST(TerminalGraphics, KittyImagesAreCompressedPicturesInChunks) {
     }
     gsize length = 0;
     guchar* png = g_base64_decode(base64.c_str(), &length);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(png), length), pngBytes(screen.graphics, 2, 4));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(png), length), pngBytes(screen.graphics));
     g_free(png);
     EXPECT_EQ(kittyRemoval(2), "\x1b_Ga=d,d=I,q=2,i=2\x1b\\");
 }

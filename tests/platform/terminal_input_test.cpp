@@ -129,15 +129,15 @@ TEST(TerminalOutput, AKittyPictureReplacesTheOneBeforeWithoutAGap) {
     run.send("32IBM\ry");
     ASSERT_TRUE(run.awaitText("\x1b_Ga=T,f=100,q=2,C=1,i=1,", 10s));
     std::size_t first = run.shown.find("\x1b_Ga=T,f=100,q=2,C=1,i=1,");
-    run.send("\x1b[5~");                          // PgUp: the window moves, a new picture
-    ASSERT_TRUE(run.awaitText("\x1b_Gm=0;", 5s)); // the first picture's last chunk, at least
+    ASSERT_TRUE(run.awaitText("m=0;", 5s)); // the first picture's last chunk
+    run.send("\x1b[5~");                    // PgUp: the window moves, a new picture
     ASSERT_TRUE(run.awaitText("\x1b_Ga=d,d=I,q=2,i=1\x1b\\", 10s));
     std::size_t second = run.shown.find("\x1b_Ga=T,f=100,q=2,C=1,i=2,");
     std::size_t removal = run.shown.find("\x1b_Ga=d,d=I,q=2,i=1\x1b\\");
     ASSERT_NE(second, std::string::npos);
     EXPECT_LT(first, second);
-    EXPECT_LT(second, removal);          // the new one is there before the old one goes
-    EXPECT_LT(removal - first, 100000u); // compressed: a few kilobytes a picture
+    EXPECT_LT(second, removal);         // the new one is there before the old one goes
+    EXPECT_LT(removal - first, 20000u); // the 320 x 200 picture, a few kilobytes each
     run.send("m99");
     EXPECT_EQ(run.exitStatus(5s), 0);
 }

@@ -1,6 +1,6 @@
-// The chart in a real xterm with sixels (-ti vt340), under Xvfb: found without a flag,
-// placed and scaled as the text screen's box allows, and pixel for pixel the headless
-// snapshot of the same screen. Skipped where Xvfb, xterm, xdotool or xwd is missing.
+// The chart in a real xterm with sixels (-ti vt340), under Xvfb: found without a flag, as
+// large as the terminal allows in 4:3, centred, and pixel for pixel the headless snapshot of
+// the same screen. Skipped where Xvfb, xterm, xdotool or xwd is missing.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -64,23 +64,24 @@ TEST(Xterm, TheChartIsTheHeadlessPictureAtItsPlace) {
     ASSERT_NE(at, std::string::npos) << geometry;
     ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Geometry: %dx%d", &width, &height), 2);
     const int cellWidth = width / 80, cellHeight = height / 30;
-    PicturePlacement place = picturePlacement(cellWidth, cellHeight);
-    const int left = (20 + place.column) * cellWidth, top = (2 + place.row) * cellHeight;
+    const PicturePlacement place = picturePlacement(80, 30, cellWidth, cellHeight);
+    const int left = place.column * cellWidth, top = place.row * cellHeight;
     ASSERT_TRUE(shot);
     int wrong = 0, seen = 0;
-    for (int y = 0; y < 200 * place.scaleY; ++y)
-        for (int px = 0; px < 320 * place.scaleX; ++px) {
+    for (int y = 0; y < place.height; ++y)
+        for (int px = 0; px < place.width; ++px) {
             if (left + px >= dump.width || top + y >= dump.height) continue;
             ++seen;
-            Rgb8 want = palette[static_cast<std::size_t>(
-                pixels[static_cast<std::size_t>((y / place.scaleY) * 320 + px / place.scaleX)])];
+            Rgb8 want = palette[static_cast<std::size_t>(pixels[static_cast<std::size_t>(
+                y * 200 / place.height * 320 + px * 320 / place.width)])];
             Rgb8 got = dump.at(left + px, top + y);
             // Sixel colours travel in percent: a level may come back one or two off.
             if (std::abs(got.r - want.r) > 3 || std::abs(got.g - want.g) > 3 ||
                 std::abs(got.b - want.b) > 3)
                 ++wrong;
         }
-    EXPECT_GT(seen, 320 * 200 / 2) << "cells of " << cellWidth << "x" << cellHeight;
+    EXPECT_GT(seen, place.width * place.height / 2)
+        << "cells of " << cellWidth << "x" << cellHeight;
     EXPECT_EQ(wrong, 0) << "of " << seen << " pixels, cells of " << cellWidth << "x" << cellHeight;
 }
 
