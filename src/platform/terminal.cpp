@@ -167,16 +167,23 @@ void askToGrow(TerminalFrontEnd& terminal, int width) {
     std::fflush(stdout);
 }
 
-void showTooSmall(TerminalFrontEnd& terminal, int width) {
+// The request to enlarge, in the middle of the terminal, in the screen's colours.
+void showTooSmall(TerminalFrontEnd& terminal, const Screen& screen, int width) {
     removeImage(terminal);
     askToGrow(terminal, width);
-    erase();
-    std::string request = "Please enlarge this terminal to at least " + std::to_string(width) +
-                          " columns by 25 rows (it has " + std::to_string(COLS) + " by " +
-                          std::to_string(LINES) + "). Ctrl-C ends the program.";
-    auto lines = wrappedAtBlanks(request, COLS);
-    for (int line = 0; line < LINES && line < static_cast<int>(lines.size()); ++line)
-        mvaddnstr(line, 0, lines[static_cast<std::size_t>(line)].c_str(), COLS);
+    const bool graphics = screen.mode == ScreenMode::graphics;
+    const int background = graphics ? screen.graphics.background & 7 : screen.text.background & 7;
+    const int foreground = graphics ? shownColour(screen.graphics, 3) : screen.text.foreground;
+    for (int y = 0; y < LINES; ++y)
+        for (int x = 0; x < COLS; ++x) putCode(terminal, y, x, ' ', foreground, background);
+    const std::string request = "Please enlarge this terminal to at least " +
+                                std::to_string(width) + " columns by 25 rows (it has " +
+                                std::to_string(COLS) + " by " + std::to_string(LINES) +
+                                "). Ctrl-C ends the program.";
+    for (const PlacedLine& line : centredLines(request, 38, COLS, LINES))
+        for (std::size_t i = 0; i < line.text.size(); ++i)
+            putCode(terminal, line.row, line.column + static_cast<int>(i),
+                    static_cast<std::uint8_t>(line.text[i]), foreground, background);
     curs_set(0);
     refresh();
 }
@@ -185,7 +192,7 @@ void draw(TerminalFrontEnd& terminal, const Screen& screen) {
     int width = screen.mode == ScreenMode::text ? screen.text.width : 40;
     terminal.tooSmall = LINES < TextScreen::rows || COLS < width;
     if (terminal.tooSmall) {
-        showTooSmall(terminal, width);
+        showTooSmall(terminal, screen, width);
         return;
     }
     int top = (LINES - TextScreen::rows) / 2, left = (COLS - width) / 2;
@@ -304,12 +311,13 @@ std::optional<RawKey> afterEscape() {
     return keyOfEscapeSequence(after);
 }
 
-// What the terminal answers to the graphics queries, within a moment: its answers are read
-// to their end through the same decoding as keys, and none of them is taken as typed.
-TerminalGraphics askedGraphics() {
-    std::fputs(insideMultiplexer(std::getenv("TERM"), std::getenv("TMUX")) ? multiplexerQueries
-                                                                           : graphicsQueries,
-               stdout);
+// What the terminal answers to its queries, within a moment: its answers are read to their
+// end through the same decoding as keys, and none of them is taken as typed.
+std::vector<std::string> askedTerminal(bool askGraphics) {
+    std::fputs(
+        terminalQueries(askGraphics, insideMultiplexer(std::getenv("TERM"), std::getenv("TMUX")))
+            .c_str(),
+        stdout);
     std::fflush(stdout);
     std::vector<std::string> answers;
     timeout(500); // a terminal that does not answer DA1 at all is not waited for long
@@ -324,7 +332,15 @@ TerminalGraphics askedGraphics() {
         answers.push_back(after);
     }
     nodelay(stdscr, TRUE);
-    return graphicsFromAnswers(answers);
+    return answers;
+}
+
+// Where the terminal has synchronized output, a frame is held until it is whole.
+void beginFrame(const TerminalFrontEnd& terminal) {
+    if (terminal.synchronizedOutput) std::fputs("\x1b[?2026h", stdout), std::fflush(stdout);
+}
+void endFrame(const TerminalFrontEnd& terminal) {
+    if (terminal.synchronizedOutput) std::fputs("\x1b[?2026l", stdout), std::fflush(stdout);
 }
 
 } // namespace
@@ -343,7 +359,20 @@ std::vector<std::string> wrappedAtBlanks(std::string_view text, int width) {
     return lines;
 }
 
+std::vector<PlacedLine> centredLines(std::string_view text, int width, int columns, int rows) {
+    const auto lines = wrappedAtBlanks(text, std::min(width, columns));
+    const int count = std::min(static_cast<int>(lines.size()), rows);
+    std::vector<PlacedLine> placed;
+    for (int i = 0; i < count; ++i) {
+        const std::string& line = lines[static_cast<std::size_t>(i)];
+        placed.push_back(
+            {(rows - count) / 2 + i, (columns - static_cast<int>(line.size())) / 2, line});
+    }
+    return placed;
+}
+
 bool startTerminal(TerminalFrontEnd& terminal) {
+    const bool graphicsChosen = terminal.graphics != TerminalGraphics::automatic;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
     std::setlocale(LC_ALL, "");
     // The program tells a lone Esc from a sequence itself, within 50 ms (afterEscape):
@@ -381,10 +410,12 @@ bool startTerminal(TerminalFrontEnd& terminal) {
             terminal.colours = TerminalColours::sixteen;
         }
     }
-    if (terminal.graphics == TerminalGraphics::automatic) {
+    if (terminal.graphics == TerminalGraphics::automatic)
         terminal.graphics = detectTerminalGraphics();
-        if (terminal.graphics == TerminalGraphics::symbols) terminal.graphics = askedGraphics();
-    }
+    const bool askGraphics = terminal.graphics == TerminalGraphics::symbols && !graphicsChosen;
+    const auto answers = askedTerminal(askGraphics);
+    if (askGraphics) terminal.graphics = graphicsFromAnswers(answers);
+    terminal.synchronizedOutput = synchronizesOutput(answers);
     terminal.needsRedraw = true;
     return true;
 }
@@ -406,7 +437,9 @@ void presentTerminal(TerminalFrontEnd& terminal, const Screen& screen) {
     const bool graphicsChanged = screen.mode == ScreenMode::graphics &&
                                  !showsTheSame(screen.graphics, terminal.shownGraphics);
     if (terminal.needsRedraw || terminal.shownVersion != screen.version || graphicsChanged) {
+        beginFrame(terminal);
         draw(terminal, screen);
+        endFrame(terminal);
         terminal.shownVersion = screen.version;
         if (screen.mode == ScreenMode::graphics) terminal.shownGraphics = screen.graphics;
         terminal.needsRedraw = false;

@@ -33,12 +33,21 @@ struct TerminalFrontEnd {
     bool tooSmall = false;   // the request to enlarge is shown: no key acts
     // The size the terminal had before it was asked to grow, to give it back at the end.
     std::optional<std::pair<int, int>> sizeBeforeGrowing; // rows, columns
-    bool bellPending = false; // the program rang the bell: rung at the next look
+    bool bellPending = false;        // the program rang the bell: rung at the next look
+    bool synchronizedOutput = false; // frames bracketed in mode 2026: the terminal shows each whole
 };
 
 // A text broken into lines of at most `width` characters at its blanks (a word longer than
 // a line is cut).
 std::vector<std::string> wrappedAtBlanks(std::string_view text, int width);
+// A text broken at its blanks into lines of at most `width` characters (or the terminal's
+// columns), each line centred in a terminal of `columns` x `rows`, the block of them too;
+// the lines past the last row are left out. Rows and columns count from 0.
+struct PlacedLine {
+    int row, column;
+    std::string text;
+};
+std::vector<PlacedLine> centredLines(std::string_view text, int width, int columns, int rows);
 
 // Takes over the terminal. False, with nothing changed, when there is no terminal.
 bool startTerminal(TerminalFrontEnd& terminal);

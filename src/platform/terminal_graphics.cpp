@@ -128,6 +128,18 @@ TerminalGraphics detectTerminalGraphics() {
     return found;
 }
 
+std::string terminalQueries(bool askGraphics, bool inMultiplexer) {
+    std::string queries;
+    if (askGraphics && !inMultiplexer) queries += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+    return queries + "\x1b[?2026$p\x1b[c";
+}
+
+bool synchronizesOutput(const std::vector<std::string>& answers) {
+    for (const std::string& answer : answers)
+        if (answer == "[?2026;1$y" || answer == "[?2026;2$y" || answer == "[?2026;3$y") return true;
+    return false;
+}
+
 bool isDeviceAttributes(std::string_view afterEsc) {
     return afterEsc.size() >= 3 && afterEsc.substr(0, 2) == "[?" && afterEsc.back() == 'c';
 }
@@ -280,8 +292,10 @@ std::string sixelImage(const Graphics& graphics, int width, int height) {
 namespace {
 
 // The cells that read as characters, and the picture without them: a character on the
-// text grid, or a letter or digit moved off it along its row, as a date label is under
-// its bar, shown in the cell that holds most of it.
+// text grid, or a label of letters and digits moved off it along its row, as a date label is
+// under its bar, shown in the cells that hold most of it. A label never touches the one
+// before it: it moves a cell on where that keeps it off where the next one lies, and is
+// left out otherwise.
 std::vector<std::optional<SymbolCell>> readCharacters(const Graphics& graphics,
                                                       const GlyphReader& reader, Graphics& rest) {
     constexpr int columns = 40, rows = 25;
@@ -291,28 +305,52 @@ std::vector<std::optional<SymbolCell>> readCharacters(const Graphics& graphics,
                           shownColour(graphics, read.ground)};
     };
     std::vector<std::optional<SymbolCell>> characters(columns * rows);
-    std::vector<bool> onGrid(columns * rows);
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column)
             if (auto read = reader.readWithColours(graphics, row + 1, column + 1);
-                read && read->code != ' ') {
+                read && read->code != ' ')
                 characters[at(row, column)] = shown(*read);
-                onGrid[at(row, column)] = true;
-            }
     rest = graphics;
-    for (int row = 0; row < rows; ++row)
+    struct Label {
+        int cell;                      // where most of its first character lies
+        std::vector<SymbolCell> shown; // its characters, 8 pixels apart
+    };
+    for (int row = 0; row < rows; ++row) {
+        std::vector<Label> labels;
+        int labelEnd = -1; // the pixel just after the label being read
         for (int left = 1; left < Graphics::width - 8; ++left) {
             const int cell = (left + 4) / 8;
-            if (left % 8 == 0 || onGrid[at(row, left / 8)] || onGrid[at(row, left / 8 + 1)] ||
-                characters[at(row, cell)])
+            if (left % 8 == 0 || characters[at(row, left / 8)] || characters[at(row, left / 8 + 1)])
                 continue;
             auto read = reader.readAt(graphics, left, row * 8);
             if (!read || read->ground != 0 || read->code > 127 || !std::isalnum(read->code))
                 continue;
-            characters[at(row, cell)] = shown(*read);
+            if (left != labelEnd) labels.push_back({cell, {}});
+            labels.back().shown.push_back(shown(*read));
             fillBox(rest, left, row * 8, left + 7, row * 8 + 7, 0);
+            labelEnd = left + 8;
             left += 7;
         }
+        // A cell that a label may take: inside the row, and no character on the grid there
+        // or beside it.
+        auto clear = [&](int from, int to) {
+            for (int column = std::max(from - 1, 0); column <= std::min(to + 1, columns - 1);
+                 ++column)
+                if (characters[at(row, column)]) return false;
+            return from >= 0 && to < columns;
+        };
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const Label& label = labels[i];
+            const int length = static_cast<int>(label.shown.size());
+            const int next = i + 1 < labels.size() ? labels[i + 1].cell : columns + 1;
+            int from = label.cell;
+            if (!clear(from, from + length - 1) &&
+                (++from + length >= next || !clear(from, from + length - 1)))
+                continue;
+            for (int k = 0; k < length; ++k)
+                characters[at(row, from + k)] = label.shown[static_cast<std::size_t>(k)];
+        }
+    }
     return characters;
 }
 
@@ -338,9 +376,22 @@ std::vector<SymbolCell> symbolCells(const Graphics& graphics, const GlyphReader&
                 ++counts[colours[i] = static_cast<std::uint8_t>(
                              pixelAt(rest, column * 8 + i % 8, row * 8 + i / 8))];
             const int ground = static_cast<int>(std::max_element(counts, counts + 4) - counts);
-            std::uint64_t lit = 0;
+            std::uint64_t lit = 0, of[4] = {};
             for (int i = 0; i < 64; ++i)
-                if (colours[i] != ground) lit |= std::uint64_t{1} << i;
+                if (colours[i] != ground) of[colours[i]] |= std::uint64_t{1} << i;
+            for (std::uint64_t pixels : of) lit |= pixels;
+            // Where a cell must choose, lines across it (a panel's reference lines) give way
+            // to what else it shows (the bars that cross them): a colour all of whose pixels
+            // lie in rows lit from edge to edge.
+            std::uint64_t across = 0, others = 0;
+            for (int colour = 0; colour < 4; ++colour) {
+                bool onlyAcross = of[colour] != 0;
+                for (int row = 0; row < 8 && onlyAcross; ++row)
+                    onlyAcross =
+                        (of[colour] >> 8 * row & 0xFF) == 0 || (lit >> 8 * row & 0xFF) == 0xFF;
+                (onlyAcross ? across : others) |= of[colour];
+            }
+            if (across && others) lit = others;
             // The colour of most of the pixels that the symbol shows.
             auto colourOf = [&](std::uint64_t pixels) {
                 int shownCounts[4] = {};

@@ -14,12 +14,12 @@ enum class TerminalGraphics { automatic, kitty, sixel, symbols };
 
 // What the terminal this program runs in can show, from what its environment tells.
 TerminalGraphics detectTerminalGraphics();
-// The queries that ask the terminal itself: kitty's graphics query, then the primary device
-// attributes (DA1), which every terminal answers, and last.
-inline constexpr const char* graphicsQueries = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
-// Inside a multiplexer (tmux, screen) only DA1: tmux takes an APC string for the pane's
-// title, and kitty's query would stand in its status line after the program ended.
-inline constexpr const char* multiplexerQueries = "\x1b[c";
+// The queries that ask the terminal itself: kitty's graphics query (only when what it can
+// show is not known yet), whether it has synchronized output (DECRQM for mode 2026), and
+// last the primary device attributes (DA1), which every terminal answers. Inside a
+// multiplexer (tmux, screen) no kitty query: tmux takes an APC string for the pane's title,
+// which would stand in its status line after the program ended.
+std::string terminalQueries(bool askGraphics, bool inMultiplexer);
 // Whether the terminal is a multiplexer's, by TERM and tmux's own variable (null: unset).
 bool insideMultiplexer(const char* term, const char* tmux);
 // True for the terminal's answer to DA1 (the bytes after its Esc), which ends the answers.
@@ -27,6 +27,9 @@ bool isDeviceAttributes(std::string_view afterEsc);
 // What the terminal's answers to those queries (each the bytes after its Esc) say it can
 // show: kitty when it answered the graphics query with OK, sixels when DA1 lists 4.
 TerminalGraphics graphicsFromAnswers(const std::vector<std::string>& answers);
+// Whether the answers say that the terminal holds a frame between "CSI ? 2026 h" and
+// "CSI ? 2026 l" and shows it whole: mode 2026 set, reset or set for good.
+bool synchronizesOutput(const std::vector<std::string>& answers);
 
 // Where the graphics screen goes in a terminal of `columns` x `rows` cells of a size in
 // pixels: as large as the whole terminal allows in the display's shape, 4:3 (each of the

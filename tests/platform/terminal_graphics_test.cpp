@@ -186,9 +186,27 @@ TEST(TerminalGraphics, NoQueryAMultiplexerTakesForATitle) {
                  {nullptr, nullptr, false}};
     for (const auto& c : cases)
         EXPECT_EQ(insideMultiplexer(c.term, c.tmux), c.inside) << (c.term ? c.term : "none");
-    // Inside one, no APC string (kitty's query) is sent; DA1 still is.
-    EXPECT_EQ(std::string_view(multiplexerQueries).find("\x1b_"), std::string_view::npos);
-    EXPECT_NE(std::string_view(multiplexerQueries).find("\x1b[c"), std::string_view::npos);
+    // Inside one, no APC string (kitty's query) is sent; DECRQM and DA1, which ends the
+    // answers, still are.
+    EXPECT_EQ(terminalQueries(true, true), "\x1b[?2026$p\x1b[c");
+    EXPECT_EQ(terminalQueries(true, false).rfind("\x1b_Gi=31,", 0), 0u);
+    EXPECT_EQ(terminalQueries(false, false), "\x1b[?2026$p\x1b[c");
+}
+
+TEST(TerminalGraphics, SynchronizedOutputWhereTheTerminalKnowsMode2026) {
+    const struct {
+        std::vector<std::string> answers;
+        bool synchronizes;
+    } cases[] = {
+        {{"[?2026;2$y", "[?62;22c"}, true}, // recognised, reset (foot, kitty, WezTerm)
+        {{"[?2026;1$y"}, true},
+        {{"[?2026;0$y", "[?62;22c"}, false}, // not recognised
+        {{"[?2026;4$y"}, false},             // permanently reset
+        {{"[?62;22c"}, false},               // no answer to DECRQM at all
+        {{"[?1026;2$y"}, false},             // another mode's
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(synchronizesOutput(c.answers), c.synchronizes) << c.answers.front();
 }
 
 TEST(TerminalGraphics, WhatTheTerminalAnswersSaysWhatItShows) {
@@ -288,6 +306,59 @@ TEST(TerminalGraphics, SymbolsReadALabelOffTheTextGrid) {
     for (int column = 8; column < 14; ++column) row += cells[22 * 40 + column].character;
     EXPECT_EQ(row, U"  Jly "); // nothing of it left over as dots
     EXPECT_EQ(cells[22 * 40 + 10].foreground, shownColour(screen.graphics, 3));
+}
+
+// A label written on row 23 and laid at a pixel of its own, off the text grid, as the
+// chart lays its month labels under their bars.
+void layLabel(Screen& screen, const std::string& text, int x) {
+    writeAt(screen, 23, 1, text);
+    const int right = 8 * static_cast<int>(text.size()) - 1;
+    PixelBlock label = copyBlock(screen.graphics, 0, 176, right, 183);
+    layBlock(screen.graphics, 0, 176, label, LayMode::xorWith);
+    layBlock(screen.graphics, x, 176, label, LayMode::orWith);
+}
+
+TEST(TerminalGraphics, LabelsInSymbolsNeverTouch) {
+    const struct {
+        std::vector<std::pair<std::string, int>> labels; // text, its left pixel
+        std::u32string row;                              // cells 8 to 21
+    } cases[] = {
+        // "Aug" at 87 shows in cells 11 to 13, the cells that hold most of each letter.
+        {{{"Aug", 87}, {"Sep", 124}}, U"   Aug  Sep   "},               // apart: as they lie
+        {{{"Aug", 87}, {"Sep", 113}}, U"   Aug Sep    "},               // 2 pixels apart: on
+        {{{"Aug", 87}, {"Sep", 113}, {"Oct", 138}}, U"   Aug   Oct  "}, // no room: left out
+        {{{"Nov", 87}, {"Dec", 113}, {"Jan", 250}}, U"   Nov Dec    "},
+    };
+    for (const auto& c : cases) {
+        Screen screen;
+        screen.font = testFont();
+        showGraphics(screen, 0, false);
+        for (const auto& [text, x] : c.labels) layLabel(screen, text, x);
+        GlyphReader reader(screen.font);
+        auto cells = symbolCells(screen.graphics, reader);
+        std::u32string row;
+        for (int column = 8; column < 22; ++column) row += cells[22 * 40 + column].character;
+        std::string shown;
+        for (char32_t ch : row) shown += ch < 128 ? static_cast<char>(ch) : '?';
+        EXPECT_TRUE(row == c.row) << c.labels.size() << " labels, the second at "
+                                  << c.labels[1].second << ": \"" << shown << "\"";
+    }
+}
+
+TEST(TerminalGraphics, BarsInSymbolsWinOverTheLinesTheyCross) {
+    // A panel's reference lines, 4 pixels apart, and a bar across them in column 3.
+    Screen screen;
+    screen.font = testFont();
+    showGraphics(screen, 0, false); // green, red, brown
+    for (int y = 130; y < 160; y += 4) drawLine(screen.graphics, 0, y, 319, y, 1);
+    drawLine(screen.graphics, 3, 128, 3, 159, 3);
+    GlyphReader reader(screen.font);
+    auto cells = symbolCells(screen.graphics, reader);
+    const SymbolCell &bar = cells[16 * 40], &lines = cells[16 * 40 + 1];
+    EXPECT_TRUE(bar.character == U'│') << static_cast<unsigned>(bar.character);
+    EXPECT_EQ(bar.foreground, shownColour(screen.graphics, 3));
+    EXPECT_EQ(lines.foreground, shownColour(screen.graphics, 1)); // no bar: the lines show
+    EXPECT_NE(lines.character, U' ');
 }
 
 } // namespace

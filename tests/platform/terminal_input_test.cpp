@@ -158,6 +158,32 @@ TEST(TerminalOutput, SixelsAreFoundByAskingTheTerminal) {
     EXPECT_EQ(run.exitStatus(5s), 0);
 }
 
+// A terminal that knows mode 2026 gets each frame between its brackets, whole; one that does
+// not answer DECRQM gets none of them.
+TEST(TerminalOutput, FramesAreSynchronizedWhereTheTerminalCan) {
+    TempDir dir;
+    ASSERT_TRUE(writeDemo(dir.path));
+    using namespace std::chrono_literals;
+    for (bool answers : {true, false}) {
+        TerminalRun run(dir.path);
+        ASSERT_TRUE(run.awaitText("\x1b[?2026$p\x1b[c", 10s)) << "no DECRQM before DA1";
+        if (answers) run.send("\x1b[?2026;2$y\x1b[?62;22c");
+        ASSERT_TRUE(run.awaitText("Main Menu", 10s));
+        ASSERT_TRUE(run.awaitText("\x1b[?2026l", answers ? 5s : 0s) == answers);
+        if (answers) {
+            const std::size_t begin = run.shown.find("\x1b[?2026h"),
+                              menu = run.shown.find("Main Menu"),
+                              end = run.shown.find("\x1b[?2026l");
+            EXPECT_LT(begin, menu);
+            EXPECT_LT(menu, end);
+        } else {
+            EXPECT_EQ(run.shown.find("\x1b[?2026h"), std::string::npos);
+        }
+        run.send("9");
+        EXPECT_EQ(run.exitStatus(5s), 0);
+    }
+}
+
 TEST(TerminalOutput, TheScreenLivesWhileTheModemWorks) {
     TempDir dir;
     ASSERT_TRUE(writeDemo(dir.path));
@@ -222,11 +248,25 @@ TEST(TerminalInput, MouseReportsAreReadToTheirEndAndPassedOver) {
     EXPECT_EQ(run.exitStatus(std::chrono::seconds(5)), 0);
 }
 
-TEST(TerminalInput, TheRequestToEnlargeBreaksAtBlanks) {
+TEST(TerminalInput, TheRequestToEnlargeBreaksAtBlanksInTheMiddle) {
     auto lines = wrappedAtBlanks("Please enlarge this terminal to at least", 12);
     EXPECT_EQ(lines,
               (std::vector<std::string>{"Please", "enlarge this", "terminal to", "at least"}));
     EXPECT_EQ(wrappedAtBlanks("unbreakable", 4), (std::vector<std::string>{"unbr", "eaka", "ble"}));
+    // In the middle of an 80 x 24 terminal, line by line.
+    auto placed = centredLines("Please enlarge this terminal to at least 80 columns", 38, 80, 24);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[0].text, "Please enlarge this terminal to at");
+    EXPECT_EQ(placed[1].text, "least 80 columns");
+    EXPECT_EQ(placed[0].row, 11);
+    EXPECT_EQ(placed[1].row, 12);
+    EXPECT_EQ(placed[0].column, (80 - 34) / 2);
+    EXPECT_EQ(placed[1].column, (80 - 16) / 2);
+    // A terminal of 20 x 1: as much as fits.
+    placed = centredLines("Please enlarge this terminal", 38, 20, 1);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].text, "Please enlarge this");
+    EXPECT_EQ(placed[0].row, 0);
 }
 
 } // namespace
