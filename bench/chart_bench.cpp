@@ -107,7 +107,7 @@ void terminalFrame(benchmark::State& state, TerminalGraphics mode) {
     ChartedDemo chart;
     const Graphics& frame = chart.platform.screen.graphics;
     GlyphReader reader(chart.platform.screen.font);
-    const bool large = state.range(0) != 0;
+    const bool large = mode != TerminalGraphics::symbols && state.range(0) != 0;
     const PicturePlacement at =
         large ? picturePlacement(200, 60, 16, 32) : picturePlacement(80, 30, 6, 13);
     std::size_t bytes = 0;
