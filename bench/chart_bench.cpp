@@ -14,7 +14,11 @@
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "bench_demo.h"
@@ -208,14 +212,78 @@ BENCHMARK_CAPTURE(terminalKeyToFrame, sixel, "sixel", "\x1b\\", "\x1b\\")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void headlessChartRun(benchmark::State& state) {
-    std::string command =
-        "cd " + demo().root.string() + " && " + VALOMIRE_BINARY +
-        " --display headless --keys '32IBM{Enter}y{snap chart}m99' --snap-dir snaps >/dev/null";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("the run failed");
+// A program started in the demo's directory as std::system starts one (no copy of this large
+// process's page tables), but without a shell.
+pid_t spawned(const std::vector<std::string>& words) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, demo().root.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
 }
-BENCHMARK(headlessChartRun)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Whether the program ran to its end (status 0, or 3 at the end of a key script).
+bool ranToItsEnd(pid_t child) {
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3);
+}
+
+// The peak memory of a running process so far, in kilobytes.
+long peakKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+// A headless run of a key script by a program (ours, or the build named in VALOMIRE_BASELINE
+// to compare with), the script's work and then the keys that end it; the peak memory as a
+// counter.
+void headlessRun(benchmark::State& state, const std::string& program, const std::string& work,
+                 const std::string& ending) {
+    if (program.empty()) return state.SkipWithError("VALOMIRE_BASELINE names no program");
+    auto words = [&](const std::string& keys) {
+        return std::vector<std::string>{program, "--display", "headless", "--keys",
+                                        keys,    "--snap-dir", "snaps"};
+    };
+    for (auto _ : state)
+        if (!ranToItsEnd(spawned(words(work + ending))))
+            return state.SkipWithError("the run failed");
+    // Once more, held for a moment before its end, for its peak memory (what the kernel
+    // counts of a process before it is exec'd is this one's, not the program's).
+    const pid_t child = spawned(words(work + "{sleep 400}" + ending));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    state.counters["peak_MB"] = static_cast<double>(peakKilobytes(child)) / 1024;
+    ranToItsEnd(child);
+}
+std::string baseline() {
+    const char* named = std::getenv("VALOMIRE_BASELINE");
+    return named ? named : "";
+}
+const std::string chartWork = "32IBM{Enter}y{snap chart}";
+
+// Start-up to the main menu and out; a chart drawn and written as a PNG; both also by the
+// baseline build.
+BENCHMARK_CAPTURE(headlessRun, startup, VALOMIRE_BINARY, "", "9")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(headlessRun, chart, VALOMIRE_BINARY, chartWork, "m99")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(headlessRun, startupBaseline, baseline(), "", "9")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(headlessRun, chartBaseline, baseline(), chartWork, "m99")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void gnuplotChart(benchmark::State& state) {
     // The last 135 quotes of IBM as text, and a plot of bars and volume into a 320x200 PNG.
@@ -246,7 +314,7 @@ BENCHMARK(gnuplotChart)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The least a run can cost: starting a program that does nothing, the same way.
 void trueRun(benchmark::State& state) {
     for (auto _ : state)
-        if (std::system("/bin/true") != 0) state.SkipWithError("/bin/true failed");
+        if (!ranToItsEnd(spawned({"/bin/true"}))) state.SkipWithError("/bin/true failed");
 }
 BENCHMARK(trueRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,11 +1,19 @@
 // The window front-end on SDL's offscreen driver: a key's work to the presented frame for a
 // menu and for a chart's PgDn (the screen drawn anew, then presented), and presenting one
-// frame of the chart in windows of 640 x 480 (twice the PC's screen) and 1920 x 1080.
+// frame of the chart in windows of 640 x 480 (twice the PC's screen) and 1920 x 1080; and the
+// program's own process in a window, its memory and threads.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include "bench_demo.h"
 #include "charts/averages.h"
@@ -32,6 +40,7 @@ struct WindowChart {
         std::string problem;
         platform.screen.font = loadedFont();
         WindowFrontEnd window;
+        window.module = VALOMIRE_WINDOW_MODULE;
         if (!startWindow(window, false, problem)) return;
         SDL_SetWindowSize(window.window, width, height);
         platform.frontEnd = window;
@@ -77,5 +86,32 @@ void windowPresent(benchmark::State& state) {
     }
 }
 BENCHMARK(windowPresent)->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+// The program's own process in a window (SDL's offscreen driver), at its main menu: its peak
+// memory and threads once the first frame is shown, with the renderer it picks.
+void windowProcess(benchmark::State& state) {
+    long peak = 0, threads = 0;
+    for (auto _ : state) {
+        pid_t child = fork();
+        if (child == 0) {
+            if (chdir(demo().root.c_str()) != 0) _exit(127);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            execl(VALOMIRE_BINARY, VALOMIRE_BINARY, "--display", "window", nullptr);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::ifstream status("/proc/" + std::to_string(child) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("VmHWM:", 0) == 0) peak = std::max(peak, std::stol(line.substr(6)));
+            if (line.rfind("Threads:", 0) == 0) threads = std::stol(line.substr(8));
+        }
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    if (peak == 0) return state.SkipWithError("the window did not start");
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1024;
+    state.counters["threads"] = static_cast<double>(threads);
+}
+BENCHMARK(windowProcess)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

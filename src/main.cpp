@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
+#include "platform/command_line.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
 #include "shell/startup.h"
@@ -20,14 +21,36 @@ using namespace valomire;
 
 namespace {
 
-constexpr const char* usage =
-    "usage: valomire [--display terminal|headless|window] [--aspect pc|square]\n"
-    "                [--keys SCRIPT | --keys-file FILE]\n"
-    "                [--snap-dir DIR] [--drive L=DIR]... [--start L:\\DIR]\n"
-    "                [--clock real|instant|FACTOR] [--font PSF]\n"
-    "                [--graphics auto|kitty|sixel|symbols] [--com1 DEV|modem] [--com2 DEV|modem]\n"
-    "                [--phonebook FILE] [--today YYMMDD] [--print-dir DIR] [--print-command CMD]\n"
-    "                [--fail OP:N=CODE]...\n";
+const CommandSpec commandSpec{
+    "valomire",
+    "",
+    "A database of daily stock quotes with charts, on a 40x25 colour screen.",
+    {
+        {"--display", "terminal|headless|window",
+         "where it shows itself: this terminal (the default), a window, or headless"},
+        {"--graphics", "auto|kitty|sixel|symbols",
+         "how the terminal shows a chart (default: what the terminal can)"},
+        {"--aspect", "pc|square",
+         "the window's pixels: 1.2 times as tall as wide, as on the PC (the default), or square"},
+        {"--chdir", "DIR", "start in DIR, created when missing (~/ is the home directory)"},
+        {"--drive", "L=DIR", "drive L: is the directory DIR (again for each drive)"},
+        {"--start", "L:\\DIR", "the drive and directory to start in (default C:\\)"},
+        {"--com1", "DEV|modem", "COM1: a serial device, or the built-in modem (the default)"},
+        {"--com2", "DEV|modem", "COM2: a serial device, or the built-in modem (default: none)"},
+        {"--phonebook", "FILE", "the built-in modem's phonebook (default: phonebook.txt)"},
+        {"--print-dir", "DIR", "where printed charts go (default: the start directory)"},
+        {"--print-command", "CMD", "a command each printed chart goes to, on its standard input"},
+        {"--today", "YYMMDD", "the date the program takes for today"},
+        {"--clock", "real|instant|FACTOR",
+         "the clock: real, instant (headless default), or real at a factor"},
+        {"--font", "PSF", "the console font of the PC's characters"},
+        {"--keys", "SCRIPT", "headless: the keys to press, as a key script"},
+        {"--keys-file", "FILE", "headless: the key script from a file"},
+        {"--snap-dir", "DIR", "headless: where snapshots go (default: .)"},
+        {"--fail", "OP:N=CODE", "tests: the Nth operation OP fails with CODE (or kill)"},
+        {"--help", "", "this list, and exit"},
+        {"--version", "", "the version and the build, and exit"},
+    }};
 
 struct HostOptions {
     std::string display = "terminal";
@@ -45,11 +68,11 @@ struct HostOptions {
     std::array<std::string, 2> ports = {"modem", ""};
     std::string phonebook = "phonebook.txt";
     std::string today;
+    std::optional<std::string> startDirectory;
 };
 
 [[noreturn]] void refuse(const std::string& problem) {
-    std::cerr << "valomire: " << problem << "\n" << usage;
-    std::exit(2);
+    refuseCommandLine(commandSpec, problem);
 }
 
 std::optional<FileOp> fileOpNamed(const std::string& name) {
@@ -109,14 +132,7 @@ std::optional<double> clockFactor(const std::string& text) {
 
 HostOptions parseOptions(int argc, char** argv) {
     HostOptions options;
-    for (int i = 1; i < argc; ++i) {
-        std::string option = argv[i];
-        if (option == "--help" || option == "-h") {
-            std::cout << usage;
-            std::exit(0);
-        }
-        if (i + 1 >= argc) refuse(option + " needs a value");
-        std::string value = argv[++i];
+    for (const auto& [option, value] : readCommandLine(commandSpec, argc, argv).options) {
         if (option == "--display")
             options.display = value;
         else if (option == "--keys")
@@ -150,14 +166,14 @@ HostOptions parseOptions(int argc, char** argv) {
             options.ports[option == "--com1" ? 0 : 1] = value;
         else if (option == "--phonebook")
             options.phonebook = value;
+        else if (option == "--chdir")
+            options.startDirectory = value;
         else if (option == "--today") {
-            if (value.size() != 6 ||
-                value.find_first_not_of("0123456789") != std::string::npos ||
+            if (value.size() != 6 || value.find_first_not_of("0123456789") != std::string::npos ||
                 dateOfDigits(value) == 0)
                 refuse("--today takes a date YYMMDD, for example 880115 or 260105");
             options.today = value;
-        } else
-            refuse("unknown option " + option);
+        }
     }
     if (options.display != "terminal" && options.display != "headless" &&
         options.display != "window")
@@ -227,8 +243,25 @@ void setUpClock(Clock& clock, const HostOptions& options, const std::string& oth
 
 } // namespace
 
+// --chdir: the directory made where missing and gone into, before anything is read from the
+// current directory.
+void goToStartDirectory(const HostOptions& options) {
+    if (!options.startDirectory) return;
+    std::string directory = *options.startDirectory;
+    if (directory == "~" || directory.rfind("~/", 0) == 0) {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) refuse("--chdir: ~ needs HOME");
+        directory = home + directory.substr(1);
+    }
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    std::filesystem::current_path(directory, error);
+    if (error) refuse("--chdir: cannot go into " + directory + ": " + error.message());
+}
+
 int main(int argc, char** argv) {
     HostOptions options = parseOptions(argc, argv);
+    goToStartDirectory(options);
     Platform platform;
     std::string problem;
     auto font = loadPsfFont(options.font, problem);

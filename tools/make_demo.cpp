@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "shell/settings.h"
 #include "store/dates.h"
 #include "store/portfolio_table.h"
@@ -252,13 +253,27 @@ void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
 
 } // namespace
 
+const valomire::CommandSpec commandSpec{
+    "valomire-demo",
+    "DIR",
+    "Writes the demo portfolio, its settings and the modem's phonebook into DIR.",
+    {
+        {"--line", "", "be the demo quote line on standard input and output instead"},
+        {"--help", "", "this list, and exit"},
+        {"--version", "", "the version and the build, and exit"},
+    }};
+
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == "--line") return quoteLine();
-    if (argc != 2) {
-        std::cerr << "usage: valomire-demo DIR | valomire-demo --line\n";
-        return 2;
+    const auto line = valomire::readCommandLine(commandSpec, argc, argv);
+    if (!line.options.empty()) { // --line
+        if (!line.operands.empty()) valomire::refuseCommandLine(commandSpec, "--line takes no DIR");
+        return quoteLine();
     }
-    std::filesystem::path drive = argv[1], portfolio = drive / "DEMO";
+    if (line.operands.size() != 1)
+        valomire::refuseCommandLine(commandSpec, line.operands.empty()
+                                                     ? "which directory? (valomire-demo DIR)"
+                                                     : "one directory only");
+    std::filesystem::path drive = line.operands.front(), portfolio = drive / "DEMO";
     try {
         std::filesystem::create_directories(portfolio);
         const std::filesystem::path services = std::filesystem::absolute(drive / "SIMDATA");

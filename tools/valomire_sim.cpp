@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -42,6 +43,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "sim_protocol.h"
 #include "store/dates.h"
 #include "store/quote_record.h"
@@ -381,11 +383,44 @@ bool acceptOne(int port) {
     return true;
 }
 
+const valomire::CommandSpec commandSpec{
+    "valomire-sim",
+    "",
+    "The on-line services of the 1980s, for the built-in modem to dial.",
+    {
+        {"--network", "direct|tymnet|telenet",
+         "the network the call goes through (default direct)"},
+        {"--service", "djns|cis|wcs", "on a direct line: the service (default cis)"},
+        {"--data", "DIR", "the quotes: SYMBOL.STK and SYMBOL.csv files (default .)"},
+        {"--password", "TEXT", "the password the logon must give"},
+        {"--user", "ID", "CompuServe's user ID the logon must give"},
+        {"--today", "YYMMDD", "the host's date (default: today)"},
+        {"--port", "N", "talk to one caller on 127.0.0.1:N instead of standard input and output"},
+        {"--log", "FILE", "write each line received to FILE"},
+        {"--volume-unit", "N", "say volumes in units of N shares (default 1)"},
+        {"--clock", "FACTOR", "the caller's clock factor, which paces Warner's direct greeting"},
+        {"--fail", "network-silent|host-silent|silent-answer|drop|drop:FILE",
+         "fail as a service could"},
+        {"--help", "", "this list, and exit"},
+        {"--version", "", "the version and the build, and exit"},
+    }};
+
+// A whole number from its digits, within bounds, or the command line refused.
+int numberOption(const std::string& option, const std::string& value, int least, int most) {
+    int number = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || end != value.data() + value.size() || number < least ||
+        number > most)
+        valomire::refuseCommandLine(commandSpec, option + " takes a number from " +
+                                                     std::to_string(least) + " to " +
+                                                     std::to_string(most));
+    return number;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i], value = argv[i + 1];
+    for (const auto& [option, value] : valomire::readCommandLine(commandSpec, argc, argv).options) {
         if (option == "--network")
             options.network = value;
         else if (option == "--service")
@@ -403,16 +438,17 @@ int main(int argc, char** argv) {
         else if (option == "--today")
             options.today = value;
         else if (option == "--port")
-            options.port = std::atoi(value.c_str());
+            options.port = numberOption(option, value, 1, 65535);
         else if (option == "--volume-unit")
-            options.volumeUnit = std::max(1, std::atoi(value.c_str()));
+            options.volumeUnit = numberOption(option, value, 1, 1000000);
         else if (option == "--clock")
             options.clock = std::clamp(std::atof(value.c_str()), 0.0, 100.0);
-        else {
-            std::cerr << "valomire-sim: unknown option " << option << "\n";
-            return 2;
-        }
     }
+    const std::string network = options.network, service = options.service;
+    if (network != "direct" && network != "tymnet" && network != "telenet")
+        valomire::refuseCommandLine(commandSpec, "--network is direct, tymnet or telenet");
+    if (service != "djns" && service != "cis" && service != "wcs")
+        valomire::refuseCommandLine(commandSpec, "--service is djns, cis or wcs");
     if (options.port != 0 && !acceptOne(options.port)) {
         std::cerr << "valomire-sim: cannot listen on 127.0.0.1:" << options.port << "\n";
         return 1;

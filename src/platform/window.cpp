@@ -1,78 +1,54 @@
+// The window front-end's side in the program: the picture, the placement and the keys, and
+// the loading of the module that talks to SDL.
 #include "platform/window.h"
 
-#include <SDL.h>
+#include <SDL_keycode.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <string>
 
 #include "platform/cp437.h"
 #include "platform/program_end.h"
+#include "platform/window_module.h"
 
 namespace valomire {
 
 namespace {
-
-constexpr Uint32 blinkMilliseconds = 266; // the PC's cursor: 16 frames on, 16 off
 
 std::uint32_t rgbOf(int colour) {
     const Rgb c = cgaRgb(colour);
     return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
 }
 
-bool cursorPhase() {
-    return SDL_GetTicks() / blinkMilliseconds % 2 == 0;
-}
-
-// The picture as the window's texture, made anew when its width changes.
-void present(WindowFrontEnd& window, const Screen& screen, bool cursorShown) {
-    int width = 0, height = 0;
-    const auto picture = screenPicture(screen, cursorShown, width, height);
-    if (!window.texture || window.textureWidth != width) {
-        if (window.texture) SDL_DestroyTexture(window.texture);
-        window.texture = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB888,
-                                           SDL_TEXTUREACCESS_STREAMING, width, height);
-        window.textureWidth = width;
+// The module's operations, from the file named or else from beside the program or
+// ../lib/valomire from it. It stays loaded to the end of the process.
+const WindowFunctions* loadedModule(const std::filesystem::path& named, std::string& problem) {
+    std::vector<std::filesystem::path> places;
+    if (!named.empty()) {
+        places.push_back(named);
+    } else {
+        std::error_code error;
+        const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (!error) {
+            places.push_back(program.parent_path() / windowModuleName);
+            places.push_back(program.parent_path().parent_path() / "lib" / "valomire" /
+                             windowModuleName);
+        }
     }
-    SDL_UpdateTexture(window.texture, nullptr, picture.data(), width * 4);
-    int windowWidth = 0, windowHeight = 0;
-    SDL_GetRendererOutputSize(window.renderer, &windowWidth, &windowHeight);
-    const WindowPlacement at =
-        windowPlacement(windowWidth, windowHeight, width, height, window.squarePixels);
-    SDL_SetRenderDrawColor(window.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(window.renderer);
-    const SDL_Rect target{at.x, at.y, at.width, at.height};
-    SDL_RenderCopy(window.renderer, window.texture, nullptr, &target);
-    SDL_RenderPresent(window.renderer);
-}
-
-void keyDown(WindowFrontEnd& window, const SDL_KeyboardEvent& event) {
-    const SDL_Keycode sym = event.keysym.sym;
-    const Uint16 mod = event.keysym.mod;
-    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
-        const bool full = (SDL_GetWindowFlags(window.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        window.needsRedraw = true;
-        window.textAfterCommand = true;
-        return;
+    problem = std::string("no ") + windowModuleName + " beside the program";
+    for (const auto& place : places) {
+        void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            problem = dlerror();
+            continue;
+        }
+        using Entry = const WindowFunctions* (*)();
+        if (auto entry = reinterpret_cast<Entry>(dlsym(module, "valomireWindowFunctions")))
+            return entry();
+        problem = place.string() + " is no window module";
     }
-    window.textAfterCommand = false;
-    if (auto key = keyOfSdl(sym, mod)) {
-        window.keys.push_back(*key);
-        window.textAfterCommand = (mod & (KMOD_CTRL | KMOD_ALT)) != 0;
-    }
-}
-
-void take(WindowFrontEnd& window, const SDL_Event& event) {
-    switch (event.type) {
-    case SDL_QUIT: throw ProgramEnd{exit_status::normal}; // as 9 End: nothing half-written stays
-    case SDL_KEYDOWN: keyDown(window, event.key); break;
-    case SDL_TEXTINPUT:
-        if (window.textAfterCommand) break;
-        if (auto key = keyOfText(event.text.text)) window.keys.push_back(*key);
-        break;
-    case SDL_WINDOWEVENT: window.needsRedraw = true; break;
-    default: break;
-    }
+    return nullptr;
 }
 
 } // namespace
@@ -164,48 +140,19 @@ std::optional<RawKey> keyOfText(const char* utf8) {
 }
 
 bool startWindow(WindowFrontEnd& window, bool squarePixels, std::string& problem) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        problem = SDL_GetError();
-        return false;
-    }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest"); // every pixel sharp
-    window.squarePixels = squarePixels;
-    window.window = SDL_CreateWindow("Valomire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     960, 720, SDL_WINDOW_RESIZABLE);
-    // Never smaller than the picture at its least, 320 x 240 in the display's shape.
-    if (window.window) SDL_SetWindowMinimumSize(window.window, 320, 240);
-    if (window.window) window.renderer = SDL_CreateRenderer(window.window, -1, 0);
-    if (!window.renderer) {
-        problem = SDL_GetError();
-        stopWindow(window);
-        return false;
-    }
-    SDL_StartTextInput();
-    return true;
+    if (!window.functions) window.functions = loadedModule(window.module, problem);
+    return window.functions && window.functions->start(window, squarePixels, problem);
 }
 
 void stopWindow(WindowFrontEnd& window) {
-    if (window.texture) SDL_DestroyTexture(window.texture);
-    if (window.renderer) SDL_DestroyRenderer(window.renderer);
-    if (window.window) SDL_DestroyWindow(window.window);
-    window.texture = nullptr, window.renderer = nullptr, window.window = nullptr;
-    SDL_Quit();
+    if (window.functions) window.functions->stop(window);
 }
 
 void presentWindow(WindowFrontEnd& window, const Screen& screen) {
-    for (SDL_Event event; SDL_PollEvent(&event);) take(window, event);
-    const bool cursor =
-        screen.mode == ScreenMode::text && screen.text.cursorVisible && cursorPhase();
-    const bool graphicsChanged =
-        screen.mode == ScreenMode::graphics && !showsTheSame(screen.graphics, window.shownGraphics);
-    if (window.needsRedraw || window.shownVersion != screen.version || graphicsChanged ||
-        cursor != window.cursorShown) {
-        present(window, screen, cursor);
-        window.shownVersion = screen.version;
-        if (screen.mode == ScreenMode::graphics) window.shownGraphics = screen.graphics;
-        window.cursorShown = cursor;
-        window.needsRedraw = false;
-    }
+    window.functions->present(window, screen);
+    // As 9 End: nothing half-written stays. Thrown here, never inside the module, which
+    // has a C++ runtime of its own.
+    if (window.closed) throw ProgramEnd{exit_status::normal};
 }
 
 std::optional<RawKey> pollWindow(WindowFrontEnd& window, const Screen& screen) {
@@ -217,10 +164,7 @@ std::optional<RawKey> pollWindow(WindowFrontEnd& window, const Screen& screen) {
 }
 
 void waitForWindow(WindowFrontEnd& window, int milliseconds) {
-    if (!window.keys.empty()) return;
-    // Until the next event, or the cursor's next blink at the latest.
-    const Uint32 toBlink = blinkMilliseconds - SDL_GetTicks() % blinkMilliseconds;
-    SDL_WaitEventTimeout(nullptr, std::min<int>(milliseconds, static_cast<int>(toBlink)));
+    window.functions->wait(window, milliseconds);
 }
 
 } // namespace valomire

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,13 @@ struct SDL_Texture;
 
 namespace valomire {
 
+struct WindowFunctions;
+
 struct WindowFrontEnd {
+    // The module that draws the window: by default the one beside the program, or in
+    // ../lib/valomire from it where the program is installed.
+    std::filesystem::path module;
+    const WindowFunctions* functions = nullptr; // the module's, once loaded
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
@@ -33,6 +40,7 @@ struct WindowFrontEnd {
     Graphics shownGraphics;        // the graphics screen as last shown: drawing needs no notice
     std::deque<RawKey> keys;       // decoded, not yet read
     bool textAfterCommand = false; // a key with Ctrl or Alt made: its text is not typed
+    bool closed = false;           // the window was closed: the program ends
 };
 
 // The picture of the screen: the text screen's cells drawn in the font (40 columns give
@@ -55,7 +63,8 @@ std::optional<RawKey> keyOfSdl(int keyCode, int modifiers);
 // The key of a typed character (UTF-8 text input), in the PC's character set.
 std::optional<RawKey> keyOfText(const char* utf8);
 
-// Opens the window. False, with the reason in `problem`, where no window can be opened.
+// Loads the window's module and opens the window. False, with the reason in `problem`,
+// where no window can be opened.
 bool startWindow(WindowFrontEnd& window, bool squarePixels, std::string& problem);
 void stopWindow(WindowFrontEnd& window);
 // Presents the screen if it changed (or the cursor blinked), then returns a key, if any.

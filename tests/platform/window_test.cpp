@@ -129,6 +129,7 @@ TEST(WindowOnScreen, AWindowWithoutADisplayShowsTheChartAtItsScale) {
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     WindowFrontEnd window;
     std::string problem;
+    window.module = VALOMIRE_WINDOW_MODULE;
     if (!startWindow(window, true, problem)) GTEST_SKIP() << "no offscreen window: " << problem;
     Screen screen;
     screen.font = testFont();

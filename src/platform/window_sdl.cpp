@@ -1,0 +1,142 @@
+// The window's SDL2 side, built as a module of its own (valomire-window.so) that the program
+// loads only when it opens a window: a process that shows no window loads none of SDL2.
+// Drawn with SDL's software renderer unless SDL_RENDER_DRIVER names another.
+#include <SDL.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/window.h"
+#include "platform/window_module.h"
+
+namespace valomire {
+
+namespace {
+
+constexpr Uint32 blinkMilliseconds = 266; // the PC's cursor: 16 frames on, 16 off
+
+bool cursorPhase() {
+    return SDL_GetTicks() / blinkMilliseconds % 2 == 0;
+}
+
+// The picture as the window's texture, made anew when its width changes.
+void present(WindowFrontEnd& window, const Screen& screen, bool cursorShown) {
+    int width = 0, height = 0;
+    const auto picture = screenPicture(screen, cursorShown, width, height);
+    if (!window.texture || window.textureWidth != width) {
+        if (window.texture) SDL_DestroyTexture(window.texture);
+        window.texture = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB888,
+                                           SDL_TEXTUREACCESS_STREAMING, width, height);
+        window.textureWidth = width;
+    }
+    SDL_UpdateTexture(window.texture, nullptr, picture.data(), width * 4);
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetRendererOutputSize(window.renderer, &windowWidth, &windowHeight);
+    const WindowPlacement at =
+        windowPlacement(windowWidth, windowHeight, width, height, window.squarePixels);
+    SDL_SetRenderDrawColor(window.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(window.renderer);
+    const SDL_Rect target{at.x, at.y, at.width, at.height};
+    SDL_RenderCopy(window.renderer, window.texture, nullptr, &target);
+    SDL_RenderPresent(window.renderer);
+}
+
+void keyDown(WindowFrontEnd& window, const SDL_KeyboardEvent& event) {
+    const SDL_Keycode sym = event.keysym.sym;
+    const Uint16 mod = event.keysym.mod;
+    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
+        const bool full = (SDL_GetWindowFlags(window.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        window.needsRedraw = true;
+        window.textAfterCommand = true;
+        return;
+    }
+    window.textAfterCommand = false;
+    if (auto key = keyOfSdl(sym, mod)) {
+        window.keys.push_back(*key);
+        window.textAfterCommand = (mod & (KMOD_CTRL | KMOD_ALT)) != 0;
+    }
+}
+
+void take(WindowFrontEnd& window, const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT: window.closed = true; break;
+    case SDL_KEYDOWN: keyDown(window, event.key); break;
+    case SDL_TEXTINPUT:
+        if (window.textAfterCommand) break;
+        if (auto key = keyOfText(event.text.text)) window.keys.push_back(*key);
+        break;
+    case SDL_WINDOWEVENT: window.needsRedraw = true; break;
+    default: break;
+    }
+}
+
+void sdlStopWindow(WindowFrontEnd& window) {
+    if (window.texture) SDL_DestroyTexture(window.texture);
+    if (window.renderer) SDL_DestroyRenderer(window.renderer);
+    if (window.window) SDL_DestroyWindow(window.window);
+    window.texture = nullptr, window.renderer = nullptr, window.window = nullptr;
+    SDL_Quit();
+}
+
+bool sdlStartWindow(WindowFrontEnd& window, bool squarePixels, std::string& problem) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        problem = SDL_GetError();
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest"); // every pixel sharp
+    // Four colours need no GPU, and where there is none SDL's OpenGL is emulated in software
+    // at six times the memory and 32 threads: the picture is drawn by SDL's software
+    // renderer into a window surface of plain memory. SDL_RENDER_DRIVER and
+    // SDL_FRAMEBUFFER_ACCELERATION in the environment still choose otherwise.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    window.squarePixels = squarePixels;
+    window.window = SDL_CreateWindow("Valomire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     960, 720, SDL_WINDOW_RESIZABLE);
+    // Never smaller than the picture at its least, 320 x 240 in the display's shape.
+    if (window.window) SDL_SetWindowMinimumSize(window.window, 320, 240);
+    if (window.window) window.renderer = SDL_CreateRenderer(window.window, -1, 0);
+    if (!window.renderer) {
+        problem = SDL_GetError();
+        sdlStopWindow(window);
+        return false;
+    }
+    SDL_StartTextInput();
+    return true;
+}
+
+void sdlPresentWindow(WindowFrontEnd& window, const Screen& screen) {
+    for (SDL_Event event; SDL_PollEvent(&event);) take(window, event);
+    const bool cursor =
+        screen.mode == ScreenMode::text && screen.text.cursorVisible && cursorPhase();
+    const bool graphicsChanged =
+        screen.mode == ScreenMode::graphics && !showsTheSame(screen.graphics, window.shownGraphics);
+    if (window.needsRedraw || window.shownVersion != screen.version || graphicsChanged ||
+        cursor != window.cursorShown) {
+        present(window, screen, cursor);
+        window.shownVersion = screen.version;
+        if (screen.mode == ScreenMode::graphics) window.shownGraphics = screen.graphics;
+        window.cursorShown = cursor;
+        window.needsRedraw = false;
+    }
+}
+
+void sdlWaitForWindow(WindowFrontEnd& window, int milliseconds) {
+    if (!window.keys.empty()) return;
+    // Until the next event, or the cursor's next blink at the latest.
+    const Uint32 toBlink = blinkMilliseconds - SDL_GetTicks() % blinkMilliseconds;
+    SDL_WaitEventTimeout(nullptr, std::min<int>(milliseconds, static_cast<int>(toBlink)));
+}
+
+} // namespace
+
+} // namespace valomire
+
+extern "C" __attribute__((visibility("default"))) const valomire::WindowFunctions*
+valomireWindowFunctions() {
+    static constexpr valomire::WindowFunctions functions{
+        valomire::sdlStartWindow, valomire::sdlStopWindow, valomire::sdlPresentWindow,
+        valomire::sdlWaitForWindow};
+    return &functions;
+}
