@@ -1,6 +1,9 @@
 # make run   installs missing Debian packages, builds the program and starts it in run/
 #            (created if missing, ignored by git)
-# make test  installs missing Debian packages, builds the program and runs every test
+# make test  installs missing Debian packages, builds the program and its Debian package and
+#            runs every test
+# make install PREFIX=/usr/local [DESTDIR=...]  installs the programs, manual pages and the rest
+# make deb   builds the Debian package valomire_VERSION_ARCH.deb here
 BUILD ?= build
 TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
@@ -9,7 +12,7 @@ CMAKE_FLAGS += -DVALOMIRE_WERROR=ON
 endif
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test bench sanitize fuzz fuzz-smoke clean deps-run deps-test deps-ci deps-bench window
+.PHONY: all build run test bench sanitize fuzz fuzz-smoke clean deps-run deps-test deps-ci deps-bench window install package deb
 
 all: build
 
@@ -35,9 +38,25 @@ window: deps-run
 	test -f run/DEMO/PORTFILE || $(BUILD)/valomire-demo run
 	cd run && ../$(BUILD)/valomire --display window
 
+# The package's test installs it into a scratch root and runs it from there.
+PACKAGE ?= yes
 test: deps-test
 	$(MAKE) build
+	$(if $(filter yes,$(PACKAGE)),$(MAKE) package)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+PREFIX ?= /usr/local
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# The package in $(BUILD)/package; make deb copies it here, for apt install ./valomire_*.deb.
+package: deps-test build
+	rm -f $(BUILD)/package/valomire_*.deb
+	cd $(BUILD) && cpack -G DEB >/dev/null
+
+deb: package
+	cp $(BUILD)/package/valomire_*.deb .
+	@ls valomire_*.deb
 
 # The benchmarks, beside their peers (gnuplot, awk, /bin/true).
 bench: deps-bench
@@ -46,7 +65,7 @@ bench: deps-bench
 
 # The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
-	$(MAKE) test BUILD=build-sanitize TYPE=Debug CMAKE_FLAGS="$(CMAKE_FLAGS) -DVALOMIRE_SANITIZE=ON -DVALOMIRE_BENCH=OFF"
+	$(MAKE) test BUILD=build-sanitize TYPE=Debug PACKAGE=no CMAKE_FLAGS="$(CMAKE_FLAGS) -DVALOMIRE_SANITIZE=ON -DVALOMIRE_BENCH=OFF"
 
 # The fuzz targets, built with clang and libFuzzer; fuzz-smoke runs each for a short while.
 fuzz: deps-ci
