@@ -84,6 +84,14 @@ bool sdlStartWindow(WindowFrontEnd& window, bool squarePixels, std::string& prob
         problem = SDL_GetError();
         return false;
     }
+    // Without a display SDL falls back on a window nobody sees, which would wait for keys
+    // that never come: that driver only when asked for by name (the tests' SDL_VIDEODRIVER).
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        problem = "no display to show it on";
+        SDL_Quit();
+        return false;
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest"); // every pixel sharp
     // Four colours need no GPU, and where there is none SDL's OpenGL is emulated in software
     // at six times the memory and 32 threads: the picture is drawn by SDL's software

@@ -41,6 +41,11 @@ TEST(CommandLine, TheConventionsOfEachProgram) {
         {valomire + " --display", 2, "", "valomire: --display needs a value\n"},
         {valomire + " stray", 2, "", "valomire: unexpected argument stray\n"},
         {valomire + " --display nowhere", 2, "", "--display is terminal, headless or window"},
+        // No display: said at once, not a window nobody sees (SDL's offscreen fallback).
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 "
+         "timeout 10 " +
+             valomire + " --display window",
+         1, "", "valomire: no window can be opened here (no display to show it on)"},
         {demo + " --version", 0, "valomire-demo 0.9.0 (commit ", ""},
         {demo + " --help", 0, "usage: valomire-demo [OPTION]... DIR", ""},
         {demo, 2, "", "valomire-demo: which directory?"},
