@@ -129,8 +129,10 @@ void dial(Modem& modem, const Clock& clock, std::string_view dialString) {
         modem.dialStarted = ticksNow(clock);
         return;
     }
+    const bool telnet = target->rfind("telnet:", 0) == 0;
+    if (telnet) modem.telnet.emplace();
     int failure = 0;
-    if (!startConnection(modem, *target, failure))
+    if (!startConnection(modem, telnet ? target->substr(7) : *target, failure))
         return respond(modem, failure == ECONNREFUSED ? code::busy : code::noCarrier,
                        failure == ECONNREFUSED ? "BUSY" : "NO CARRIER");
     modem.mode = Modem::Mode::dialling;
@@ -258,7 +260,11 @@ void dataCharacter(Modem& modem, const Clock& clock, char c) {
         ++modem.pluses, modem.lastPlus = now;
     else
         modem.pluses = 0, modem.lastSent = now;
-    modem.toLine += c; // the pluses go out too, as on any modem
+    // The pluses go out too, as on any modem.
+    if (modem.telnet)
+        modem.toLine += telnetSend(std::string_view(&c, 1));
+    else
+        modem.toLine += c;
 }
 
 void advance(Modem& modem, const Clock& clock) {
@@ -329,7 +335,13 @@ std::string modemRead(Modem& modem, const Clock& clock, std::size_t room) {
     if (modem.mode != Modem::Mode::data || bytes.size() >= room) return bytes;
     std::string far(room - bytes.size(), '\0');
     ssize_t n = recv(modem.connection, far.data(), far.size(), MSG_DONTWAIT);
-    if (n > 0) {
+    if (n > 0 && modem.telnet) {
+        // The far end's data without its commands; its requests answered at once.
+        bytes += telnetReceive(*modem.telnet,
+                               std::string_view(far).substr(0, static_cast<std::size_t>(n)),
+                               modem.toLine);
+        advance(modem, clock);
+    } else if (n > 0) {
         bytes.append(far, 0, static_cast<std::size_t>(n));
     } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
         hangUp(modem); // the far end hung up
@@ -367,6 +379,7 @@ void hangUp(Modem& modem) {
         }
     }
     modem.program = -1;
+    modem.telnet.reset();
     modem.mode = Modem::Mode::command;
     modem.connected = false;
     modem.toLine.clear();

@@ -1,7 +1,8 @@
 // The built-in Hayes-compatible modem that stands behind a serial port when no device is
 // named. In command mode it answers AT command lines as a modem does; ATD looks the
 // number up in the phonebook and connects to what the entry names: "host:port" over TCP,
-// or "|program args", a local program on a socket pair. A number not in the phonebook
+// "telnet:host:port" over TCP speaking the Telnet protocol for the program, or
+// "|program args", a local program on a socket pair. A number not in the phonebook
 // gives NO CARRIER: a dialled number is never read as a host name or address. In data mode
 // bytes pass both ways unchanged until the far end closes, or "+++" between two guard
 // times brings the modem back to command mode.
@@ -13,6 +14,7 @@
 #include <sys/types.h>
 
 #include "platform/clock.h"
+#include "platform/telnet.h"
 
 namespace valomire {
 
@@ -29,9 +31,10 @@ struct Modem {
     int connection = -1;
     pid_t program = -1;
     long long dialStarted = 0;
-    bool connected = false; // a call that "+++" left for command mode
-    std::string toProgram;  // what the modem says, ahead of the far end's bytes
-    std::string toLine;     // what waits to go to the far end
+    bool connected = false;            // a call that "+++" left for command mode
+    std::string toProgram;             // what the modem says, ahead of the far end's bytes
+    std::string toLine;                // what waits to go to the far end
+    std::optional<TelnetState> telnet; // on a "telnet:host:port" call
     // The escape: the ticks of the last data byte sent, and of the pluses after it.
     long long lastSent = -1000000;
     int pluses = 0;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/serial_port.h"
+#include "platform/telnet.h"
 #include "support/harness.h"
 
 namespace valomire::testing {
@@ -179,6 +180,72 @@ TEST(Modem, APhonebookIsARegularFileAndAPortIsOneOfTCPs) {
     EXPECT_EQ(phonebookTarget(dir / "big", "5550001"), std::nullopt);
     writeFile(dir / "small", "# comment\n 555-0001\t127.0.0.1:1 \r\n");
     EXPECT_EQ(phonebookTarget(dir / "small", "5550001"), "127.0.0.1:1");
+}
+
+// The Telnet protocol on a telnet: call: what the far end's bytes hold for the program, and
+// what the modem answers to its requests.
+TEST(Telnet, TheFarEndsCommandsAndTheAnswers) {
+    const std::string iac = "\xff", will = "\xfb", wont = "\xfc", doIt = "\xfd", dont = "\xfe";
+    const struct {
+        std::vector<std::string> received; // in stretches, as they arrive
+        std::string data, answers;
+    } cases[] = {
+        {{"login: "}, "login: ", ""},
+        {{iac + iac + "A"},
+         "\xff"
+         "A",
+         ""},                                             // a data byte of 255
+        {{iac + will + "\x01"}, "", iac + doIt + "\x01"}, // its ECHO taken
+        {{iac + will + "\x03" + iac + will + "\x03"}, "", iac + doIt + "\x03"}, // once only
+        {{iac + will + "\x18"}, "", iac + dont + "\x18"}, // any other option refused
+        {{iac + doIt + "\x18" + iac + doIt + "\x03"},
+         "",
+         iac + wont + "\x18" + iac + wont + "\x03"},
+        {{iac + dont + "\x01"}, "", ""}, // ours is off already
+        {{iac + will + "\x01", iac + wont + "\x01"}, "", iac + doIt + "\x01" + iac + dont + "\x01"},
+        {{iac + wont + "\x01"}, "", ""}, // off already: no answer
+        {{iac, will,
+          "\x01"
+          "ok"},
+         "ok",
+         iac + doIt + "\x01"},                                                     // split anywhere
+        {{"a" + iac + "\xfa\x18\x01" + iac + iac + iac + "\xf0" + "b"}, "ab", ""}, // SB...SE
+        {{"x" + iac + "\xf9" + iac + "\xf1" + "y"}, "xy", ""},           // GA and NOP dropped
+        {{"Hello\r", std::string(1, '\0') + "\r\n"}, "Hello\r\r\n", ""}, // CR NUL is CR
+    };
+    for (const auto& c : cases) {
+        TelnetState state;
+        std::string data, answers;
+        for (const std::string& stretch : c.received)
+            data += telnetReceive(state, stretch, answers);
+        EXPECT_EQ(data, c.data) << c.received.front();
+        EXPECT_EQ(answers, c.answers) << c.received.front();
+    }
+    EXPECT_EQ(telnetSend("a\r\xff"
+                         "b"),
+              std::string("a\r\0\xff\xff"
+                          "b",
+                          6));
+}
+
+// A telnet: call through the modem: negotiation answered on the line and never shown, typed
+// lines with CR NUL.
+TEST(Modem, ATelnetCallSpeaksTheProtocol) {
+    Listener peer;
+    ModemLine line("555-2323 telnet:127.0.0.1:" + std::to_string(peer.port) + "\n");
+    EXPECT_EQ(line.command("ATDT5552323\r", "CONNECT"), "ATDT5552323\r\r\nCONNECT 2400\r\n");
+    int far = peer.accepted();
+    ASSERT_GE(far, 0);
+    const std::string greeting = "\xff\xfb\x01\xff\xfd\x18Welcome\r\n\xff\xfb\x03login: ";
+    ASSERT_EQ(write(far, greeting.data(), greeting.size()), static_cast<ssize_t>(greeting.size()));
+    EXPECT_EQ(line.answer("login: "), "Welcome\r\nlogin: ");
+    writeSerial(line.port, line.clock, "alice\r");
+    EXPECT_EQ(received(far, std::string("\r\0", 2)),
+              std::string("\xff\xfd\x01\xff\xfc\x18\xff\xfd\x03"
+                          "alice\r\0",
+                          16));
+    close(far);
+    EXPECT_EQ(line.answer("NO CARRIER"), "\r\nNO CARRIER\r\n");
 }
 
 } // namespace
