@@ -35,8 +35,10 @@ const CommandSpec commandSpec{
         {"--chdir", "DIR", "start in DIR, created when missing (~/ is the home directory)"},
         {"--drive", "L=DIR", "drive L: is the directory DIR (again for each drive)"},
         {"--start", "L:\\DIR", "the drive and directory to start in (default C:\\)"},
-        {"--com1", "DEV|modem", "COM1: a serial device, or the built-in modem (the default)"},
-        {"--com2", "DEV|modem", "COM2: a serial device, or the built-in modem (default: none)"},
+        {"--com1", "DEV|modem|replay:FILE",
+         "COM1: a serial device, the built-in modem (the default), or a recording played back"},
+        {"--com2", "DEV|modem|replay:FILE", "COM2, as COM1 (default: none)"},
+        {"--record", "FILE", "record both directions of the serial line into FILE"},
         {"--phonebook", "FILE", "the built-in modem's phonebook (default: phonebook.txt)"},
         {"--print-dir", "DIR", "where printed charts go (default: the start directory)"},
         {"--print-command", "CMD", "a command each printed chart goes to, on its standard input"},
@@ -69,6 +71,7 @@ struct HostOptions {
     std::string phonebook = "phonebook.txt";
     std::string today;
     std::optional<std::string> startDirectory;
+    std::optional<std::string> record;
 };
 
 [[noreturn]] void refuse(const std::string& problem) {
@@ -168,6 +171,8 @@ HostOptions parseOptions(int argc, char** argv) {
             options.phonebook = value;
         else if (option == "--chdir")
             options.startDirectory = value;
+        else if (option == "--record")
+            options.record = value;
         else if (option == "--today") {
             if (value.size() != 6 || value.find_first_not_of("0123456789") != std::string::npos ||
                 dateOfDigits(value) == 0)
@@ -231,7 +236,13 @@ void setUpPrinting(Platform& platform, const HostOptions& options) {
 // program starts.
 void setUpSerialPorts(SerialPort& serial, const HostOptions& options) {
     serial.devices = options.ports;
+    for (std::string& device : serial.devices)
+        if (device.rfind("replay:", 0) == 0)
+            device = "replay:" + std::filesystem::absolute(device.substr(7)).string();
     serial.phonebook = std::filesystem::absolute(options.phonebook);
+    std::string problem;
+    if (options.record && !startRecording(serial.recorder, *options.record, problem))
+        refuse("--record: cannot write " + *options.record + ": " + problem);
 }
 
 // The clock: real by default in the terminal, instant headless; or real at a factor.
@@ -324,6 +335,8 @@ int main(int argc, char** argv) {
         if (auto* window = std::get_if<WindowFrontEnd>(&platform.frontEnd)) stopWindow(*window);
         for (const std::string& problem : platform.dump.problems)
             std::cerr << "valomire: " << problem << "\n";
+        for (const std::string& report : platform.serial.reports)
+            std::cerr << "valomire: " << report << "\n";
     };
     try {
         int status = runValomire(platform);

@@ -19,10 +19,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/child_process.h"
 #include "platform/command_line.h"
 #include "shell/settings.h"
 #include "store/dates.h"
@@ -253,19 +256,95 @@ void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
 
 } // namespace
 
+// The demo's downloads, one from each service, recorded: valomire itself (beside this
+// program) downloads KO and MSFT through the built-in modem and the simulator in a scratch
+// copy of the demo, and records the line into DIR/RECORDINGS, each recording headed by the
+// way to see it again.
+struct RecordedDownload {
+    const char *file, *service, *digit;
+};
+constexpr RecordedDownload recordedDownloads[] = {
+    {"DJNS.REC", "Dow Jones News/Retrieval", "1"},
+    {"CIS.REC", "CompuServe", "2"},
+    {"WCS.REC", "Warner Computer Systems", "3"},
+};
+const std::string downloadKeys = "11y{Down}{Down}{Down}{Down}{Down}{Down} {Down} d";
+
+void recordDownloads(const std::filesystem::path& drive) {
+    namespace fs = std::filesystem;
+    const auto self = fs::read_symlink("/proc/self/exe");
+    const fs::path program = self.parent_path() / "valomire";
+    const fs::path recordings = fs::absolute(drive / "RECORDINGS");
+    fs::create_directories(recordings);
+    for (const RecordedDownload& download : recordedDownloads) {
+        std::string pattern = (fs::temp_directory_path() / "valomire-demo-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch directory");
+        const fs::path scratch = pattern;
+        fs::copy(drive / "DEMO", scratch / "DEMO", fs::copy_options::recursive);
+        fs::copy(drive / "CONFIG.FIL", scratch / "CONFIG.FIL");
+        // The services' day is the program's: the recording holds requests of that day.
+        std::ifstream phonebook(drive / "phonebook.txt", std::ios::binary);
+        std::string numbers((std::istreambuf_iterator<char>(phonebook)), {});
+        for (std::size_t at = 0; (at = numbers.find("valomire-sim ", at)) != std::string::npos;)
+            numbers.insert(at += 13, "--today 991231 ");
+        writeBytes(scratch / "phonebook.txt", numbers);
+        const fs::path file = recordings / download.file;
+        const std::vector<std::string> command = {
+            program.string(),
+            "--chdir",
+            scratch.string(),
+            "--display",
+            "headless",
+            "--clock",
+            "0.05",
+            "--today",
+            "991231",
+            "--record",
+            file.string(),
+            "--snap-dir",
+            "snaps",
+            "--keys",
+            downloadKeys + download.digit + "n {until Quote Maintenance}99"};
+        std::string problem;
+        const pid_t child = valomire::startProgram(command, -1, -1, -1, &problem);
+        int status = 0;
+        if (child > 0) waitpid(child, &status, 0);
+        fs::remove_all(scratch);
+        if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            throw std::runtime_error("the download from " + std::string(download.service) +
+                                     " could not be recorded" +
+                                     (problem.empty() ? "" : ": " + problem));
+        std::ifstream in(file, std::ios::binary);
+        const std::string recorded((std::istreambuf_iterator<char>(in)), {});
+        writeBytes(file,
+                   "# The demo's download from " + std::string(download.service) +
+                       " (KO and MSFT), made with valomire-sim. To see it again, from\n"
+                       "# the demo's directory: valomire --com1 replay:RECORDINGS/" +
+                       download.file +
+                       " --today 991231\n"
+                       "# then 1, 1, Y, Down six times, Space, Down, Space (KO and MSFT), D, " +
+                       download.digit + ", N, Space.\n" + recorded);
+    }
+}
+
 const valomire::CommandSpec commandSpec{
     "valomire-demo",
     "DIR",
     "Writes the demo portfolio, its settings and the modem's phonebook into DIR.",
     {
         {"--line", "", "be the demo quote line on standard input and output instead"},
+        {"--recordings", "",
+         "also record a download from each service into DIR/RECORDINGS (a few seconds)"},
         {"--help", "", "this list, and exit"},
         {"--version", "", "the version and the build, and exit"},
     }};
 
 int main(int argc, char** argv) {
     const auto line = valomire::readCommandLine(commandSpec, argc, argv);
-    if (!line.options.empty()) { // --line
+    bool recordings = false;
+    for (const auto& option : line.options) {
+        if (option.name == "--recordings") recordings = true;
+        if (option.name != "--line") continue;
         if (!line.operands.empty()) valomire::refuseCommandLine(commandSpec, "--line takes no DIR");
         return quoteLine();
     }
@@ -344,10 +423,13 @@ int main(int argc, char** argv) {
                     "555-0500 |" + simulator + " --network direct --service wcs\n" + "555-0600 |" +
                     simulator + " --volume-unit 100 --network direct --service cis\n");
         }
+        if (recordings) recordDownloads(drive);
     } catch (const std::exception& error) {
         std::cerr << "valomire-demo: " << error.what() << "\n";
         return 1;
     }
     std::cout << "demo portfolio written to " << portfolio.string() << "\n";
+    if (recordings)
+        std::cout << "downloads recorded in " << (drive / "RECORDINGS").string() << "\n";
     return 0;
 }

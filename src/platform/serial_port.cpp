@@ -68,7 +68,10 @@ void openDevice(SerialPort& port, const std::string& device, int speed) {
 }
 
 void takeIn(SerialPort& port, std::string_view bytes) {
-    for (char c : bytes) port.received += static_cast<char>(c & 0x7F);
+    std::string seven(bytes);
+    for (char& c : seven) c = static_cast<char>(c & 0x7F);
+    port.received += seven;
+    recordStretch(port.recorder, false, seven);
 }
 
 } // namespace
@@ -98,7 +101,19 @@ void openSerialPort(SerialPort& port, std::string_view description) {
     const SerialLine line = parseSerialLine(description);
     const std::string& device = port.devices[static_cast<std::size_t>(line.port - 1)];
     if (device.empty()) fail(68);
-    if (device == "modem")
+    recordComment(port.recorder, std::string(description) + " opened on " + device);
+    if (device.rfind("replay:", 0) == 0) {
+        const std::filesystem::path file = device.substr(7);
+        if (!port.replay || port.replay->file != file) {
+            std::string problem;
+            port.replay = loadReplay(file, problem);
+            if (!port.replay) {
+                port.reports.push_back(problem);
+                fail(68); // no recording there: as a device that is not there
+            }
+        }
+        port.replaying = true;
+    } else if (device == "modem")
         port.modem = makeModem(port.phonebook, line.speed);
     else
         openDevice(port, device, line.speed);
@@ -109,17 +124,19 @@ void closeSerialPort(SerialPort& port) {
     port.fd = -1;
     if (port.modem) hangUp(*port.modem); // the line dropped: the call ends
     port.modem.reset();
+    port.replaying = false;
     port.received.clear();
 }
 
 bool serialPortOpen(const SerialPort& port) {
-    return port.fd >= 0 || port.modem.has_value();
+    return port.fd >= 0 || port.modem.has_value() || port.replaying;
 }
 
 void fillReceiveBuffer(SerialPort& port, const Clock& clock) {
     const std::size_t room = SerialPort::bufferSize - port.received.size();
     if (room == 0) return;
     if (port.modem) return takeIn(port, modemRead(*port.modem, clock, room));
+    if (port.replaying) return takeIn(port, replayRead(*port.replay, clock, room));
     if (port.fd < 0) return;
     char bytes[SerialPort::bufferSize];
     ssize_t n = ::read(port.fd, bytes, room);
@@ -142,7 +159,9 @@ std::string readWaiting(SerialPort& port, const Clock& clock) {
 }
 
 void writeSerial(SerialPort& port, const Clock& clock, std::string_view bytes) {
+    if (serialPortOpen(port)) recordStretch(port.recorder, true, bytes);
     if (port.modem) return modemWrite(*port.modem, clock, bytes);
+    if (port.replaying) return replayWrite(*port.replay, clock, bytes, port.reports);
     if (port.fd < 0) fail(52); // no port open
     int idle = 0;
     while (!bytes.empty()) {

@@ -1,17 +1,19 @@
 // The serial port: COM1 or COM2, each a serial device of the host (a USB adapter, a port,
-// a pseudo-terminal) or the built-in modem. The port keeps the program's own receive
-// buffer, filled from the device whenever the program asks what is waiting, reads or
-// pauses; what does not fit stays with the host until there is room, so nothing the
-// device delivered is lost. Received bytes are 7-bit, as the line's 7 data bits give them.
+// a pseudo-terminal), the built-in modem, or the replay of a recording ("replay:FILE"). The port
+// keeps the program's own receive buffer, filled from the device whenever the program asks what is
+// waiting, reads or pauses; what does not fit stays with the host until there is room, so nothing
+// the device delivered is lost. Received bytes are 7-bit, as the line's 7 data bits give them.
 #pragma once
 #include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/modem.h"
+#include "platform/recording.h"
 
 namespace valomire {
 
@@ -22,7 +24,13 @@ struct SerialPort {
     std::filesystem::path phonebook;
     int fd = -1;                // the device, when the open port is one
     std::optional<Modem> modem; // the built-in modem, when it is that
-    std::string received;       // the receive buffer
+    // The replay, when the port is one: kept when the port closes, so that a port opened
+    // again goes on where the recording stands.
+    std::optional<Replay> replay;
+    bool replaying = false;
+    std::string received;             // the receive buffer
+    SerialRecorder recorder;          // --record: both directions of the line, whatever it is
+    std::vector<std::string> reports; // what a replay said of the program, for the end
 };
 
 // The line as "COM1:1200,E,7,1,CS,DS" gives it: the port and its speed.

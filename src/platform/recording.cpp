@@ -1,0 +1,255 @@
+#include "platform/recording.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace valomire {
+
+namespace {
+
+constexpr char xon = 0x11, xoff = 0x13;
+
+using Steady = std::chrono::steady_clock;
+
+long long millisecondsSince(Steady::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
+}
+
+void writeAll(int fd, const std::string& text) {
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return; // a recording that cannot be written takes nothing from the session
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The bytes of an escaped line; false for an escape that is none.
+bool unescaped(std::string_view text, std::string& bytes) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            bytes += text[i];
+            continue;
+        }
+        if (++i >= text.size()) return false;
+        switch (text[i]) {
+        case '\\': bytes += '\\'; break;
+        case 'r': bytes += '\r'; break;
+        case 'n': bytes += '\n'; break;
+        case 't': bytes += '\t'; break;
+        case 'x': {
+            if (i + 2 >= text.size()) return false;
+            const int high = hexDigit(text[i + 1]), low = hexDigit(text[i + 2]);
+            if (high < 0 || low < 0) return false;
+            bytes += static_cast<char>(high * 16 + low);
+            i += 2;
+            break;
+        }
+        default: return false;
+        }
+    }
+    return true;
+}
+
+// The first bytes of a stretch, for a report.
+std::string shown(std::string_view bytes) {
+    return "\"" + escapedBytes(bytes.substr(0, 24)) + (bytes.size() > 24 ? "...\"" : "\"");
+}
+
+void dropLine(Replay& replay) {
+    replay.toProgram += "\r\nNO CARRIER\r\n";
+    replay.over = true;
+}
+
+} // namespace
+
+std::string escapedBytes(std::string_view bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\\')
+            text += "\\\\";
+        else if (c == '\r')
+            text += "\\r";
+        else if (c == '\n')
+            text += "\\n";
+        else if (c == '\t')
+            text += "\\t";
+        else if (c < ' ' || c > '~' || (c == ' ' && i + 1 == bytes.size()))
+            text += std::string("\\x") + digits[c >> 4] + digits[c & 15];
+        else
+            text += static_cast<char>(c);
+    }
+    return text;
+}
+
+std::string recordingLines(bool sent, long long milliseconds, std::string_view bytes) {
+    std::string lines;
+    const std::string head =
+        std::string(sent ? ">" : "<") + " " + std::to_string(milliseconds) + " ";
+    while (!bytes.empty()) {
+        std::size_t end = sent ? std::string_view::npos : bytes.find('\n');
+        end = end == std::string_view::npos ? bytes.size() : end + 1;
+        lines += head + escapedBytes(bytes.substr(0, end)) + "\n";
+        bytes.remove_prefix(end);
+    }
+    return lines;
+}
+
+std::optional<std::vector<RecordedStretch>> readRecording(std::string_view text,
+                                                          std::string& problem) {
+    std::vector<RecordedStretch> stretches;
+    int number = 0;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.front() == '#') continue;
+        const std::size_t blank = line.find(' ', 2);
+        RecordedStretch stretch;
+        stretch.sent = line.front() == '>';
+        stretch.line = number;
+        const std::string_view time =
+            line.substr(2, blank == std::string_view::npos ? 0 : blank - 2);
+        const bool timeIsDigits = !time.empty() && time.size() <= 12 &&
+                                  time.find_first_not_of("0123456789") == std::string_view::npos;
+        if ((line.front() != '>' && line.front() != '<') || line.size() < 2 || line[1] != ' ' ||
+            blank == std::string_view::npos || !timeIsDigits ||
+            !unescaped(line.substr(blank + 1), stretch.bytes)) {
+            problem = "line " + std::to_string(number) + " is no stretch of the recording";
+            return std::nullopt;
+        }
+        stretch.milliseconds = std::stoll(std::string(time));
+        if (!stretches.empty() && stretches.back().sent == stretch.sent &&
+            stretches.back().milliseconds == stretch.milliseconds)
+            stretches.back().bytes += stretch.bytes; // a stretch broken for reading
+        else
+            stretches.push_back(std::move(stretch));
+    }
+    return stretches;
+}
+
+bool startRecording(SerialRecorder& recorder, const std::filesystem::path& file,
+                    std::string& problem) {
+    recorder.fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (recorder.fd < 0) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    recorder.start = Steady::now();
+    writeAll(recorder.fd,
+             "# A recording of the serial line: > the program sent, < it received; the\n"
+             "# milliseconds since the recording began; the bytes, with \\\\ \\r \\n \\t\n"
+             "# and \\xHH escaped.\n");
+    return true;
+}
+
+void recordStretch(SerialRecorder& recorder, bool sent, std::string_view bytes) {
+    if (recorder.fd < 0 || bytes.empty()) return;
+    writeAll(recorder.fd, recordingLines(sent, millisecondsSince(recorder.start), bytes));
+}
+
+void recordComment(SerialRecorder& recorder, const std::string& comment) {
+    if (recorder.fd >= 0) writeAll(recorder.fd, "# " + comment + "\n");
+}
+
+std::optional<Replay> loadReplay(const std::filesystem::path& file, std::string& problem) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        problem = "cannot read " + file.string();
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto stretches = readRecording(text.str(), problem);
+    if (!stretches) {
+        problem = file.string() + ": " + problem;
+        return std::nullopt;
+    }
+    Replay replay;
+    replay.file = file;
+    for (RecordedStretch& stretch : *stretches) {
+        if (stretch.sent)
+            std::erase_if(stretch.bytes, [](char c) { return c == xon || c == xoff; });
+        if (!stretch.bytes.empty()) replay.stretches.push_back(std::move(stretch));
+    }
+    replay.since = Steady::now();
+    return replay;
+}
+
+void replayWrite(Replay& replay, const Clock& clock, std::string_view bytes,
+                 std::vector<std::string>& reports) {
+    for (std::size_t i = 0; i < bytes.size() && !replay.over; ++i) {
+        const char c = bytes[i];
+        if (c == xon || c == xoff) continue;
+        // What the far end still had to say before this comes at once.
+        while (replay.next < replay.stretches.size() && !replay.stretches[replay.next].sent) {
+            replay.toProgram += replay.stretches[replay.next++].bytes;
+            replay.since = Steady::now();
+        }
+        if (replay.next >= replay.stretches.size()) {
+            reports.push_back("the replay of " + replay.file.string() + ": the program sent " +
+                              shown(bytes.substr(i)) + " after the recording's end");
+            dropLine(replay);
+            break;
+        }
+        RecordedStretch& expected = replay.stretches[replay.next];
+        if (expected.bytes[replay.matched] != c) {
+            // From the stretch's start: what the program sent of it, and what it sent then.
+            const std::string sent = expected.bytes.substr(0, replay.matched) +
+                                     std::string(bytes.substr(i));
+            reports.push_back("the replay of " + replay.file.string() + " departs at line " +
+                              std::to_string(expected.line) + ", byte " +
+                              std::to_string(replay.matched + 1) + ": the program sent " +
+                              shown(sent) + " where the recording has " + shown(expected.bytes));
+            dropLine(replay);
+            break;
+        }
+        if (++replay.matched == expected.bytes.size()) {
+            replay.matched = 0;
+            ++replay.next;
+            replay.since = Steady::now();
+        }
+    }
+    (void)clock;
+}
+
+std::string replayRead(Replay& replay, const Clock& clock, std::size_t room) {
+    // The received stretches that are due: each its recorded time after the one before it,
+    // scaled by the clock.
+    while (!replay.over && replay.matched == 0 && replay.next < replay.stretches.size() &&
+           !replay.stretches[replay.next].sent) {
+        const RecordedStretch& stretch = replay.stretches[replay.next];
+        const long long before =
+            replay.next == 0 ? 0 : replay.stretches[replay.next - 1].milliseconds;
+        const double factor = clock.instant ? 0 : clock.factor;
+        const auto due =
+            replay.since +
+            std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double, std::milli>(
+                static_cast<double>(stretch.milliseconds - before) * factor));
+        if (Steady::now() < due) break;
+        replay.toProgram += stretch.bytes;
+        replay.since = due;
+        ++replay.next;
+    }
+    std::string bytes = replay.toProgram.substr(0, room);
+    replay.toProgram.erase(0, bytes.size());
+    return bytes;
+}
+
+} // namespace valomire

@@ -1,0 +1,74 @@
+// Recorded sessions of the serial line, and their replay as the far end.
+//
+// A recording is text a person can read and edit, one stretch of bytes a line:
+//
+//   # a comment (the port's openings are noted so)
+//   > 0 ATDT 555-0300\r
+//   < 1012 ATDT 555-0300\r\r\n
+//   < 1012 CONNECT 1200\r\n
+//
+// ">" the program sent, "<" it received; then the milliseconds since the recording began,
+// one blank, and the bytes: printable ASCII as it is, "\\" for a backslash, \r \n \t, any
+// other byte as \xHH, and a blank at the end of a line as \x20. A received stretch is
+// broken after each line feed; lines of one direction and one time are one stretch.
+#pragma once
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace valomire {
+
+struct RecordedStretch {
+    bool sent = false; // by the program
+    long long milliseconds = 0;
+    std::string bytes;
+    int line = 0; // in the recording's text, from 1
+};
+
+// The lines of a stretch.
+std::string recordingLines(bool sent, long long milliseconds, std::string_view bytes);
+// The stretches of a recording's text; nothing, with the reason, for a line that is none.
+std::optional<std::vector<RecordedStretch>> readRecording(std::string_view text,
+                                                          std::string& problem);
+// A stretch's bytes as a recording writes them, on one line.
+std::string escapedBytes(std::string_view bytes);
+
+// The recording being written: a file of the host, and when it began.
+struct SerialRecorder {
+    int fd = -1;
+    std::chrono::steady_clock::time_point start;
+};
+// Begins a recording into the file; false, with the reason, when it cannot be written.
+bool startRecording(SerialRecorder& recorder, const std::filesystem::path& file,
+                    std::string& problem);
+void recordStretch(SerialRecorder& recorder, bool sent, std::string_view bytes);
+void recordComment(SerialRecorder& recorder, const std::string& comment);
+
+// A recording played back as the far end: each stretch the program sends is held to the
+// recording, and each received stretch that follows goes to the program at its recorded
+// pace, scaled by the clock. Flow control (XON, XOFF) is neither held nor counted, since
+// it follows the pace of the moment. Where the program departs from the recording, the
+// replay says so and the line drops with NO CARRIER.
+struct Replay {
+    std::filesystem::path file;
+    std::vector<RecordedStretch> stretches;
+    std::size_t next = 0;    // the stretch to come
+    std::size_t matched = 0; // of a sent one, the bytes the program has sent so far
+    std::chrono::steady_clock::time_point since; // when the stretch before ended
+    bool over = false;
+    std::string toProgram;
+};
+std::optional<Replay> loadReplay(const std::filesystem::path& file, std::string& problem);
+// The program's bytes; where it departs, what it sent and what the recording holds is added
+// to `reports`.
+void replayWrite(Replay& replay, const Clock& clock, std::string_view bytes,
+                 std::vector<std::string>& reports);
+// The recorded bytes that are due, at most `room` of them.
+std::string replayRead(Replay& replay, const Clock& clock, std::size_t room);
+
+} // namespace valomire

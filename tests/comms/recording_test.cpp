@@ -1,0 +1,150 @@
+// Recorded sessions of the serial line: the format, the demo's recorded downloads replayed
+// through the capture readers (the same quotes as from the simulator), and a replay that
+// says where the program departs from its recording.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/recording.h"
+#include "support/harness.h"
+
+namespace valomire::testing {
+namespace {
+
+TEST(Recording, StretchesAsLinesAndBack) {
+    const struct {
+        bool sent;
+        std::string bytes, lines;
+    } cases[] = {
+        {true, "ATDT 555-0300\r", "> 7 ATDT 555-0300\\r\n"},
+        {false,
+         "\r\nCONNECT 300\r\nUser ID: ", "< 7 \\r\\n\n< 7 CONNECT 300\\r\\n\n< 7 User ID:\\x20\n"},
+        {true, "70000,100/GO:MQINT\\DEMO\r", "> 7 70000,100/GO:MQINT\\\\DEMO\\r\n"},
+        {false, std::string("\x13\x11\xff\0\t", 5), "< 7 \\x13\\x11\\xff\\x00\\t\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string lines = recordingLines(c.sent, 7, c.bytes);
+        EXPECT_EQ(lines, c.lines);
+        std::string problem;
+        const auto read = readRecording("# a comment\n" + lines, problem);
+        ASSERT_TRUE(read) << problem;
+        ASSERT_EQ(read->size(), 1u) << lines; // lines of one direction and time: one stretch
+        EXPECT_EQ(read->front().bytes, c.bytes);
+        EXPECT_EQ(read->front().sent, c.sent);
+        EXPECT_EQ(read->front().line, 2);
+    }
+    for (const char* bad : {"> x ATZ\n", "* 5 ATZ\n", "< 5 \\q\n", "> 5 \\x4\n", ">5 ATZ\n"}) {
+        std::string problem;
+        EXPECT_FALSE(readRecording(std::string("> 1 AT\\r\n") + bad, problem)) << bad;
+        EXPECT_EQ(problem, "line 2 is no stretch of the recording") << bad;
+    }
+}
+
+struct Ran {
+    int status = -1;
+    std::string err;
+};
+Ran ran(const std::filesystem::path& dir, const std::string& arguments) {
+    const std::string line = "cd '" + dir.string() + "' && " + VALOMIRE_BINARY +
+                             " --display headless --today 991231 --clock 0.05 --snap-dir snaps " +
+                             arguments + " 2>err.txt";
+    const int status = std::system(line.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir / "err.txt")};
+}
+
+const std::string markKoAndMsft = "11y{Down}{Down}{Down}{Down}{Down}{Down} {Down} d";
+
+// The demo's recordings, replayed into a fresh demo each, store what the simulator gives a
+// fresh demo for the same keys, byte for byte; and more than the demo held.
+TEST(Recording, TheDemosDownloadsReplayedStoreTheSameQuotes) {
+    TempDir dir;
+    const auto recorded = dir / "recorded";
+    ASSERT_EQ(std::system((std::string(VALOMIRE_DEMO) + " --recordings '" + recorded.string() +
+                           "' >/dev/null")
+                              .c_str()),
+              0);
+    const struct {
+        const char *file, *digit;
+    } services[] = {{"DJNS.REC", "1"}, {"CIS.REC", "2"}, {"WCS.REC", "3"}};
+    for (const auto& service : services) {
+        const auto replayed = dir / (std::string("replayed-") + service.digit);
+        const auto simulated = dir / (std::string("simulated-") + service.digit);
+        ASSERT_TRUE(writeDemo(replayed));
+        ASSERT_TRUE(writeDemo(simulated));
+        // The simulator on the day of the recording, as the recording was made.
+        std::string phonebook = readFile(simulated / "phonebook.txt");
+        for (std::size_t at = 0; (at = phonebook.find("valomire-sim ", at)) != std::string::npos;)
+            phonebook.insert(at += 13, "--today 991231 ");
+        writeFile(simulated / "phonebook.txt", phonebook);
+        const std::string keys =
+            "--keys '" + markKoAndMsft + service.digit + "n {until Quote Maintenance}99'";
+        const Ran replay =
+            ran(replayed,
+                "--com1 replay:" + (recorded / "RECORDINGS" / service.file).string() + " " + keys);
+        EXPECT_EQ(replay.status, 0) << service.file << ": " << replay.err;
+        EXPECT_EQ(replay.err, "") << service.file;
+        EXPECT_EQ(ran(simulated, keys).status, 0) << service.file;
+        for (const char* file : {"PORTFILE", "KO.STK", "MSFT.STK"})
+            EXPECT_EQ(readFile(replayed / "DEMO" / file), readFile(simulated / "DEMO" / file))
+                << service.file << ": " << file;
+        EXPECT_GT(readFile(replayed / "DEMO" / "KO.STK").size(),
+                  readFile(recorded / "DEMO" / "KO.STK").size())
+            << service.file;
+    }
+}
+
+// One byte changed in what the program sends (the user ID): the replay says where, and the
+// line drops.
+TEST(Recording, AReplaySaysWhereTheProgramDepartsFromIt) {
+    TempDir dir;
+    ASSERT_EQ(std::system((std::string(VALOMIRE_DEMO) + " --recordings '" + dir.path.string() +
+                           "' >/dev/null")
+                              .c_str()),
+              0);
+    std::string recording = readFile(dir / "RECORDINGS" / "CIS.REC");
+    const std::size_t at = recording.find(" 70000,100/GO:MQINT");
+    ASSERT_NE(at, std::string::npos);
+    recording[at + 9] = '1';
+    int line = 1;
+    for (std::size_t i = 0; i < at; ++i) line += recording[i] == '\n';
+    writeFile(dir / "changed.rec", recording);
+    const Ran replay = ran(dir.path, "--com1 replay:changed.rec --keys '" + markKoAndMsft +
+                                         "2n {until Carrier not detected}{snap said}'");
+    EXPECT_NE(replay.err.find("changed.rec departs at line " + std::to_string(line) +
+                              ", byte 9: the program sent \"70000,100/GO:MQINT\\\\DEMO\\r\" "
+                              "where the recording has \"70000,101/GO:MQINT\\\\DEMO\\r\""),
+              std::string::npos)
+        << replay.err;
+    EXPECT_NE(readFile(dir / "snaps" / "said.txt").find("NO CARRIER"), std::string::npos);
+}
+
+// --record writes both directions whatever the line is, and a recording of a replay is the
+// replay's recording again, stretch for stretch.
+TEST(Recording, AReplayRecordedIsTheRecordingAgain) {
+    TempDir dir;
+    ASSERT_EQ(std::system((std::string(VALOMIRE_DEMO) + " --recordings '" + dir.path.string() +
+                           "' >/dev/null")
+                              .c_str()),
+              0);
+    EXPECT_EQ(ran(dir.path, "--com1 replay:RECORDINGS/WCS.REC --record again.rec --keys '" +
+                                markKoAndMsft + "3n {until Quote Maintenance}99'")
+                  .status,
+              0);
+    std::string problem;
+    const auto original = readRecording(readFile(dir / "RECORDINGS" / "WCS.REC"), problem);
+    const auto again = readRecording(readFile(dir / "again.rec"), problem);
+    ASSERT_TRUE(original && again) << problem;
+    auto bytes = [](const std::vector<RecordedStretch>& stretches, bool sent) {
+        std::string all;
+        for (const auto& stretch : stretches)
+            if (stretch.sent == sent) all += stretch.bytes;
+        return all;
+    };
+    EXPECT_EQ(bytes(*again, true), bytes(*original, true));
+    EXPECT_EQ(bytes(*again, false), bytes(*original, false));
+}
+
+} // namespace
+} // namespace valomire::testing
