@@ -120,21 +120,23 @@ std::optional<std::vector<RecordedStretch>> readRecording(std::string_view text,
         ++number;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line.front() == '#') continue;
-        const std::size_t blank = line.find(' ', 2);
+        // "> 1012 bytes": the direction, a blank, the time in digits, a blank, the bytes.
         RecordedStretch stretch;
         stretch.sent = line.front() == '>';
         stretch.line = number;
+        const bool directed =
+            line.size() > 2 && (line[0] == '>' || line[0] == '<') && line[1] == ' ';
+        const std::size_t blank = directed ? line.find(' ', 2) : std::string_view::npos;
         const std::string_view time =
-            line.substr(2, blank == std::string_view::npos ? 0 : blank - 2);
+            blank == std::string_view::npos ? std::string_view() : line.substr(2, blank - 2);
         const bool timeIsDigits = !time.empty() && time.size() <= 12 &&
                                   time.find_first_not_of("0123456789") == std::string_view::npos;
-        if ((line.front() != '>' && line.front() != '<') || line.size() < 2 || line[1] != ' ' ||
-            blank == std::string_view::npos || !timeIsDigits ||
-            !unescaped(line.substr(blank + 1), stretch.bytes)) {
+        if (!timeIsDigits || !unescaped(line.substr(blank + 1), stretch.bytes)) {
             problem = "line " + std::to_string(number) + " is no stretch of the recording";
             return std::nullopt;
         }
         stretch.milliseconds = std::stoll(std::string(time));
+        if (stretch.bytes.empty()) continue; // a line of no bytes is no stretch
         if (!stretches.empty() && stretches.back().sent == stretch.sent &&
             stretches.back().milliseconds == stretch.milliseconds)
             stretches.back().bytes += stretch.bytes; // a stretch broken for reading
@@ -211,8 +213,8 @@ void replayWrite(Replay& replay, const Clock& clock, std::string_view bytes,
         RecordedStretch& expected = replay.stretches[replay.next];
         if (expected.bytes[replay.matched] != c) {
             // From the stretch's start: what the program sent of it, and what it sent then.
-            const std::string sent = expected.bytes.substr(0, replay.matched) +
-                                     std::string(bytes.substr(i));
+            const std::string sent =
+                expected.bytes.substr(0, replay.matched) + std::string(bytes.substr(i));
             reports.push_back("the replay of " + replay.file.string() + " departs at line " +
                               std::to_string(expected.line) + ", byte " +
                               std::to_string(replay.matched + 1) + ": the program sent " +

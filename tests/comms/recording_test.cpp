@@ -35,7 +35,8 @@ TEST(Recording, StretchesAsLinesAndBack) {
         EXPECT_EQ(read->front().sent, c.sent);
         EXPECT_EQ(read->front().line, 2);
     }
-    for (const char* bad : {"> x ATZ\n", "* 5 ATZ\n", "< 5 \\q\n", "> 5 \\x4\n", ">5 ATZ\n"}) {
+    for (const char* bad : {"> x ATZ\n", "* 5 ATZ\n", "< 5 \\q\n", "> 5 \\x4\n", ">5 ATZ\n", "\\\n",
+                            ">\n", "< 5\n"}) {
         std::string problem;
         EXPECT_FALSE(readRecording(std::string("> 1 AT\\r\n") + bad, problem)) << bad;
         EXPECT_EQ(problem, "line 2 is no stretch of the recording") << bad;
