@@ -28,14 +28,14 @@ build:
 run: deps-run
 	$(MAKE) build
 	mkdir -p run
-	test -f run/DEMO/PORTFILE || $(BUILD)/valomire-demo run
+	test -f run/DEMO/PORTFILE || $(BUILD)/valomire-demo --recordings run
 	cd run && ../$(BUILD)/valomire
 
 # The same in a window of its own (SDL2) instead of the terminal.
 window: deps-run
 	$(MAKE) build
 	mkdir -p run
-	test -f run/DEMO/PORTFILE || $(BUILD)/valomire-demo run
+	test -f run/DEMO/PORTFILE || $(BUILD)/valomire-demo --recordings run
 	cd run && ../$(BUILD)/valomire --display window
 
 # The package's test installs it into a scratch root and runs it from there.
