@@ -22,6 +22,8 @@ struct TempDir {
 };
 
 std::string readFile(const std::filesystem::path& path);
+// What a shell command writes on its standard output.
+std::string commandOutput(const std::string& command);
 void writeFile(const std::filesystem::path& path, const std::string& content);
 
 // The system's console font, loaded once.

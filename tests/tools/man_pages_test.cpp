@@ -11,17 +11,6 @@
 namespace valomire::testing {
 namespace {
 
-std::string output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            text.append(buffer, n);
-        pclose(pipe);
-    }
-    return text;
-}
-
 // The options of a --help list: the first word of each line that starts "  --".
 std::set<std::string> helpOptions(const std::string& help) {
     std::set<std::string> options;
@@ -64,11 +53,11 @@ TEST(ManualPages, EachListsTheOptionsOfHelp) {
                  {VALOMIRE_SIM, "valomire-sim.1"}};
     for (const auto& p : pages) {
         const auto path = std::filesystem::path(VALOMIRE_SOURCE_DIR) / "man" / p.page;
-        const std::set<std::string> inHelp = helpOptions(output(p.program + " --help"));
+        const std::set<std::string> inHelp = helpOptions(commandOutput(p.program + " --help"));
         EXPECT_GE(inHelp.size(), 3u) << p.program;
         EXPECT_EQ(manOptions(readFile(path)), inHelp) << p.page;
-        if (!output("command -v groff").empty()) {
-            EXPECT_EQ(output("groff -man -ww -z " + path.string() + " 2>&1"), "") << p.page;
+        if (!commandOutput("command -v groff").empty()) {
+            EXPECT_EQ(commandOutput("groff -man -ww -z " + path.string() + " 2>&1"), "") << p.page;
         }
     }
 }

@@ -12,17 +12,6 @@
 namespace valomire::testing {
 namespace {
 
-std::string output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            text.append(buffer, n);
-        pclose(pipe);
-    }
-    return text;
-}
-
 int status(const std::string& command) {
     const int got = std::system(command.c_str());
     return WIFEXITED(got) ? WEXITSTATUS(got) : -1;
@@ -38,7 +27,7 @@ std::filesystem::path builtPackage() {
 TEST(Package, InstalledIntoAScratchRootItRunsFromThere) {
     const auto deb = builtPackage();
     if (deb.empty()) GTEST_SKIP() << "no package: make package builds it (make test does)";
-    const std::string depends = output("dpkg-deb -f '" + deb.string() + "' Depends");
+    const std::string depends = commandOutput("dpkg-deb -f '" + deb.string() + "' Depends");
     for (const char* package : {"console-data", "libncursesw6", "libsdl2-2.0-0", "libpng16-16"})
         EXPECT_NE(depends.find(package), std::string::npos) << package << " in " << depends;
     EXPECT_EQ(depends.find("-dev"), std::string::npos) << depends;
@@ -55,7 +44,7 @@ TEST(Package, InstalledIntoAScratchRootItRunsFromThere) {
           "usr/share/icons/hicolor/128x128/apps/valomire.png"})
         EXPECT_TRUE(std::filesystem::exists(root / file)) << file;
     const std::string bin = (root / "usr" / "bin").string();
-    EXPECT_EQ(output(bin + "/valomire --version").rfind("valomire 0.9.0 (commit ", 0), 0u);
+    EXPECT_EQ(commandOutput(bin + "/valomire --version").rfind("valomire 0.9.0 (commit ", 0), 0u);
 
     // The installed demo and a headless chart of it, by the installed program.
     const auto stocks = dir / "stocks";
