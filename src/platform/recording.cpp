@@ -194,8 +194,7 @@ std::optional<Replay> loadReplay(const std::filesystem::path& file, std::string&
     return replay;
 }
 
-void replayWrite(Replay& replay, const Clock& clock, std::string_view bytes,
-                 std::vector<std::string>& reports) {
+void replayWrite(Replay& replay, std::string_view bytes, std::vector<std::string>& reports) {
     for (std::size_t i = 0; i < bytes.size() && !replay.over; ++i) {
         const char c = bytes[i];
         if (c == xon || c == xoff) continue;
@@ -228,7 +227,6 @@ void replayWrite(Replay& replay, const Clock& clock, std::string_view bytes,
             replay.since = Steady::now();
         }
     }
-    (void)clock;
 }
 
 std::string replayRead(Replay& replay, const Clock& clock, std::size_t room) {

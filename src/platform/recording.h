@@ -66,8 +66,7 @@ struct Replay {
 std::optional<Replay> loadReplay(const std::filesystem::path& file, std::string& problem);
 // The program's bytes; where it departs, what it sent and what the recording holds is added
 // to `reports`.
-void replayWrite(Replay& replay, const Clock& clock, std::string_view bytes,
-                 std::vector<std::string>& reports);
+void replayWrite(Replay& replay, std::string_view bytes, std::vector<std::string>& reports);
 // The recorded bytes that are due, at most `room` of them.
 std::string replayRead(Replay& replay, const Clock& clock, std::size_t room);
 

@@ -161,7 +161,7 @@ std::string readWaiting(SerialPort& port, const Clock& clock) {
 void writeSerial(SerialPort& port, const Clock& clock, std::string_view bytes) {
     if (serialPortOpen(port)) recordStretch(port.recorder, true, bytes);
     if (port.modem) return modemWrite(*port.modem, clock, bytes);
-    if (port.replaying) return replayWrite(*port.replay, clock, bytes, port.reports);
+    if (port.replaying) return replayWrite(*port.replay, bytes, port.reports);
     if (port.fd < 0) fail(52); // no port open
     int idle = 0;
     while (!bytes.empty()) {
