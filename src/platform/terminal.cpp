@@ -14,8 +14,6 @@
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/ncurses.h>
 
-#include <chafa.h>
-
 #include "platform/cp437.h"
 #include "platform/program_end.h"
 #include "platform/terminal_keys.h"
@@ -386,7 +384,6 @@ bool startTerminal(TerminalFrontEnd& terminal) {
     std::atexit(restoreAtExit);
     for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP, SIGQUIT})
         std::signal(signal, giveBackOnSignal);
-    chafa_set_n_threads(1); // a frame is small: more threads only cost CPU
     raw();
     noecho();
     nonl();

@@ -1,72 +1,38 @@
 #include "platform/terminal_graphics.h"
 
-#include <chafa.h>
-
 #include <algorithm>
 #include <bit>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <unistd.h>
 
 #include "platform/cp437.h"
 #include "platform/snapshot.h"
 
-extern char** environ;
-
 namespace valomire {
 
 namespace {
 
-// The screen as RGBA pixels, each 2-bit pixel in the colour it shows.
-std::vector<std::uint8_t> rgbaPixels(const Graphics& graphics) {
-    std::vector<std::uint8_t> rgba;
-    rgba.reserve(Graphics::width * Graphics::height * 4);
-    Rgb palette[4];
-    for (int i = 0; i < 4; ++i) palette[i] = cgaRgb(shownColour(graphics, i));
-    for (std::uint8_t pixel : graphics.pixels) {
-        const Rgb& c = palette[pixel & 3];
-        rgba.insert(rgba.end(), {c.r, c.g, c.b, 255});
+// Base64, as the kitty graphics protocol carries its payload.
+std::string base64(std::string_view bytes) {
+    static constexpr char digits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t left = bytes.size() - i;
+        std::uint32_t group = static_cast<std::uint8_t>(bytes[i]) << 16;
+        if (left > 1) group |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
+        if (left > 2) group |= static_cast<std::uint8_t>(bytes[i + 2]);
+        text += digits[group >> 18 & 63];
+        text += digits[group >> 12 & 63];
+        text += left > 1 ? digits[group >> 6 & 63] : '=';
+        text += left > 2 ? digits[group & 63] : '=';
     }
-    return rgba;
-}
-
-ChafaCanvas* canvasFor(ChafaPixelMode mode, int columns, int rows) {
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_pixel_mode(config, mode);
-    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_geometry(config, columns, rows);
-    chafa_canvas_config_set_cell_geometry(config, 8, 8);
-    if (mode == CHAFA_PIXEL_MODE_SYMBOLS) {
-        ChafaSymbolMap* symbols = chafa_symbol_map_new();
-        chafa_symbol_map_add_by_tags(
-            symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
-        chafa_canvas_config_set_symbol_map(config, symbols);
-        chafa_symbol_map_unref(symbols);
-    }
-    ChafaCanvas* canvas = chafa_canvas_new(config);
-    chafa_canvas_config_unref(config);
-    return canvas;
-}
-
-void drawInto(ChafaCanvas* canvas, const Graphics& graphics) {
-    auto rgba = rgbaPixels(graphics);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
-                                 Graphics::width, Graphics::height, Graphics::width * 4);
-}
-
-// The colour of the four shown ones nearest to an RGB value.
-int nearestShown(const Graphics& graphics, std::uint32_t rgb) {
-    int best = 0, bestDistance = 1 << 30;
-    for (int i = 0; i < 4; ++i) {
-        Rgb c = cgaRgb(shownColour(graphics, i));
-        int dr = static_cast<int>((rgb >> 16) & 0xFF) - c.r,
-            dg = static_cast<int>((rgb >> 8) & 0xFF) - c.g, db = static_cast<int>(rgb & 0xFF) - c.b;
-        int d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance) best = i, bestDistance = d;
-    }
-    return shownColour(graphics, best);
+    return text;
 }
 
 // The lines of box drawing that a cell's lit pixels (bit y * 8 + x) show: one straight
@@ -117,15 +83,24 @@ char32_t brailleCharacter(std::uint64_t lit) {
 
 } // namespace
 
+TerminalGraphics graphicsOfEnvironment(const std::function<const char*(const char*)>& variable) {
+    auto named = [&](const char* name) {
+        const char* value = variable(name);
+        return std::string_view(value ? value : "");
+    };
+    const std::string_view term = named("TERM"), program = named("TERM_PROGRAM");
+    // A multiplexer's pane shows no image without a passthrough of its own.
+    if (insideMultiplexer(variable("TERM"), variable("TMUX"))) return TerminalGraphics::symbols;
+    if (!named("KITTY_WINDOW_ID").empty() || term == "xterm-kitty" || program == "WezTerm" ||
+        program == "ghostty")
+        return TerminalGraphics::kitty;
+    if (term.rfind("foot", 0) == 0 || term.rfind("mlterm", 0) == 0 || !named("MLTERM").empty())
+        return TerminalGraphics::sixel;
+    return TerminalGraphics::symbols;
+}
+
 TerminalGraphics detectTerminalGraphics() {
-    ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environ);
-    TerminalGraphics found = TerminalGraphics::symbols;
-    if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
-        found = TerminalGraphics::kitty;
-    else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS))
-        found = TerminalGraphics::sixel;
-    chafa_term_info_unref(info);
-    return found;
+    return graphicsOfEnvironment([](const char* name) { return std::getenv(name); });
 }
 
 std::string terminalQueries(bool askGraphics, bool inMultiplexer) {
@@ -161,9 +136,8 @@ TerminalGraphics graphicsFromAnswers(const std::vector<std::string>& answers) {
 }
 
 std::string kittyImage(const Graphics& graphics, const PicturePlacement& at, int id) {
-    const std::string png = pngBytes(graphics);
-    gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
-    std::string_view payload(encoded);
+    const std::string encoded = base64(pngBytes(graphics));
+    const std::string_view payload(encoded);
     // At most 4096 bytes of payload a command, as the protocol asks.
     constexpr std::size_t chunk = 4096;
     std::string commands;
@@ -177,7 +151,6 @@ std::string kittyImage(const Graphics& graphics, const PicturePlacement& at, int
         commands += payload.substr(from, chunk);
         commands += "\x1b\\";
     }
-    g_free(encoded);
     return commands;
 }
 
@@ -360,7 +333,6 @@ std::vector<SymbolCell> symbolCells(const Graphics& graphics, const GlyphReader&
     constexpr int columns = 40, rows = 25;
     Graphics rest;
     const auto characters = readCharacters(graphics, reader, rest);
-    ChafaCanvas* canvas = nullptr; // for the few cells that are mostly filled
     std::vector<SymbolCell> cells;
     cells.reserve(columns * rows);
     for (int row = 0; row < rows; ++row)
@@ -406,22 +378,12 @@ std::vector<SymbolCell> symbolCells(const Graphics& graphics, const GlyphReader&
                 cells.push_back({U' ', background, background});
             } else if (auto lines = boxLines(lit)) {
                 cells.push_back({lines->character, colourOf(lines->pixels), background});
-            } else if (std::popcount(lit) < 56) {
-                cells.push_back({brailleCharacter(lit), colourOf(lit), background});
             } else {
-                if (!canvas) {
-                    canvas = canvasFor(CHAFA_PIXEL_MODE_SYMBOLS, columns, rows);
-                    drawInto(canvas, rest);
-                }
-                gint foreground = 0, back = 0;
-                chafa_canvas_get_colors_at(canvas, column, row, &foreground, &back);
-                cells.push_back(
-                    {static_cast<char32_t>(chafa_canvas_get_char_at(canvas, column, row)),
-                     nearestShown(graphics, static_cast<std::uint32_t>(foreground)),
-                     nearestShown(graphics, static_cast<std::uint32_t>(back))});
+                // The ground is the commonest of the cell's colours, so no more than 48 of
+                // its 64 pixels are lit: dots always read.
+                cells.push_back({brailleCharacter(lit), colourOf(lit), background});
             }
         }
-    if (canvas) chafa_canvas_unref(canvas);
     return cells;
 }
 

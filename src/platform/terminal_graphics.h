@@ -2,6 +2,7 @@
 // sixels, or as symbols in character cells, where a cell that shows a character (a prompt,
 // a label, a legend) stays that character.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,11 @@ namespace valomire {
 
 enum class TerminalGraphics { automatic, kitty, sixel, symbols };
 
-// What the terminal this program runs in can show, from what its environment tells.
+// What the terminal this program runs in can show, from what its environment tells (TERM,
+// TERM_PROGRAM, KITTY_WINDOW_ID, MLTERM): kitty's graphics in kitty, WezTerm and ghostty,
+// sixels in foot and mlterm, and symbols in a multiplexer or where nothing tells; the
+// terminal's own answers (below) then decide what the environment leaves open.
+TerminalGraphics graphicsOfEnvironment(const std::function<const char*(const char*)>& variable);
 TerminalGraphics detectTerminalGraphics();
 // The queries that ask the terminal itself: kitty's graphics query (only when what it can
 // show is not known yet), whether it has synchronized output (DECRQM for mode 2026), and

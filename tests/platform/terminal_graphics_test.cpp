@@ -1,5 +1,4 @@
 // The graphics screen for terminals: kitty and sixel images, and symbols in cells.
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -128,6 +127,21 @@ TEST(TerminalGraphics, APictureIsAsLargeAsTheTerminalIn4To3Centred) {
     }
 }
 
+// Base64 read back, as the terminal reads a kitty payload.
+std::string fromBase64(const std::string& text) {
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    std::uint32_t group = 0;
+    int bits = 0;
+    for (char c : text) {
+        const auto digit = digits.find(c);
+        if (digit == std::string::npos) continue; // "=" pads
+        group = group << 6 | static_cast<std::uint32_t>(digit);
+        if ((bits += 6) >= 8) bytes += static_cast<char>(group >> (bits -= 8) & 0xFF);
+    }
+    return bytes;
+}
+
 TEST(TerminalGraphics, KittyGetsThePictureOnceToScaleToItsCells) {
     Screen screen = chartLikeScreen();
     std::string image = kittyImage(screen.graphics, PicturePlacement{6, 0, 67, 25, 666, 500}, 2);
@@ -149,10 +163,7 @@ TEST(TerminalGraphics, KittyGetsThePictureOnceToScaleToItsCells) {
         base64 += image.substr(from + 1, end - from - 1);
         from = end;
     }
-    gsize length = 0;
-    guchar* png = g_base64_decode(base64.c_str(), &length);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(png), length), pngBytes(screen.graphics));
-    g_free(png);
+    EXPECT_EQ(fromBase64(base64), pngBytes(screen.graphics));
     EXPECT_EQ(kittyRemoval(2), "\x1b_Ga=d,d=I,q=2,i=2\x1b\\");
 }
 
@@ -172,6 +183,32 @@ TEST(TerminalGraphics, ALegendKeepsItsOwnColoursInSymbols) {
     EXPECT_EQ(first.character, U'2');
     EXPECT_EQ(first.foreground, shownColour(screen.graphics, 3)); // brown
     EXPECT_EQ(first.background, shownColour(screen.graphics, 2)); // on red
+}
+
+TEST(TerminalGraphics, WhatTheEnvironmentSays) {
+    const struct {
+        std::map<std::string, std::string> variables;
+        TerminalGraphics shows;
+    } cases[] = {
+        {{{"TERM", "xterm-kitty"}}, TerminalGraphics::kitty},
+        {{{"TERM", "xterm-256color"}, {"KITTY_WINDOW_ID", "1"}}, TerminalGraphics::kitty},
+        {{{"TERM", "xterm-256color"}, {"TERM_PROGRAM", "WezTerm"}}, TerminalGraphics::kitty},
+        {{{"TERM", "foot"}}, TerminalGraphics::sixel},
+        {{{"TERM", "xterm"}, {"MLTERM", "3.9.3"}}, TerminalGraphics::sixel},
+        {{{"TERM", "xterm-256color"}}, TerminalGraphics::symbols}, // the answers decide
+        // tmux inside kitty: the pane shows no image, whatever the outer terminal left.
+        {{{"TERM", "tmux-256color"}, {"KITTY_WINDOW_ID", "1"}}, TerminalGraphics::symbols},
+        {{{"TERM", "xterm-kitty"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}, TerminalGraphics::symbols},
+        {{}, TerminalGraphics::symbols},
+    };
+    for (const auto& c : cases) {
+        auto variable = [&](const char* name) -> const char* {
+            auto it = c.variables.find(name);
+            return it == c.variables.end() ? nullptr : it->second.c_str();
+        };
+        EXPECT_EQ(graphicsOfEnvironment(variable), c.shows)
+            << (c.variables.count("TERM") ? c.variables.at("TERM") : "no TERM");
+    }
 }
 
 TEST(TerminalGraphics, NoQueryAMultiplexerTakesForATitle) {
