@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
-#include <unistd.h>
 
 #include "platform/cp437.h"
 #include "platform/snapshot.h"
