@@ -21,7 +21,7 @@ using namespace valomire;
 
 namespace {
 
-const CommandSpec commandSpec{
+const ProgramOptions programOptions{
     "valomire",
     "",
     "A database of daily stock quotes with charts, on a 40x25 colour screen.",
@@ -75,7 +75,7 @@ struct HostOptions {
 };
 
 [[noreturn]] void refuse(const std::string& problem) {
-    refuseCommandLine(commandSpec, problem);
+    refuseCommandLine(programOptions, problem);
 }
 
 std::optional<FileOp> fileOpNamed(const std::string& name) {
@@ -135,7 +135,7 @@ std::optional<double> clockFactor(const std::string& text) {
 
 HostOptions parseOptions(int argc, char** argv) {
     HostOptions options;
-    for (const auto& [option, value] : readCommandLine(commandSpec, argc, argv).options) {
+    for (const auto& [option, value] : readCommandLine(programOptions, argc, argv).options) {
         if (option == "--display")
             options.display = value;
         else if (option == "--keys")

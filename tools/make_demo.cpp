@@ -327,7 +327,7 @@ void recordDownloads(const std::filesystem::path& drive) {
     }
 }
 
-const valomire::CommandSpec commandSpec{
+const valomire::ProgramOptions programOptions{
     "valomire-demo",
     "DIR",
     "Writes the demo portfolio, its settings and the modem's phonebook into DIR.",
@@ -340,18 +340,19 @@ const valomire::CommandSpec commandSpec{
     }};
 
 int main(int argc, char** argv) {
-    const auto line = valomire::readCommandLine(commandSpec, argc, argv);
+    const auto line = valomire::readCommandLine(programOptions, argc, argv);
     bool recordings = false;
     for (const auto& option : line.options) {
         if (option.name == "--recordings") recordings = true;
         if (option.name != "--line") continue;
-        if (!line.operands.empty()) valomire::refuseCommandLine(commandSpec, "--line takes no DIR");
+        if (!line.operands.empty())
+            valomire::refuseCommandLine(programOptions, "--line takes no DIR");
         return quoteLine();
     }
     if (line.operands.size() != 1)
-        valomire::refuseCommandLine(commandSpec, line.operands.empty()
-                                                     ? "which directory? (valomire-demo DIR)"
-                                                     : "one directory only");
+        valomire::refuseCommandLine(programOptions, line.operands.empty()
+                                                        ? "which directory? (valomire-demo DIR)"
+                                                        : "one directory only");
     std::filesystem::path drive = line.operands.front(), portfolio = drive / "DEMO";
     try {
         std::filesystem::create_directories(portfolio);

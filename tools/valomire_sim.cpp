@@ -383,7 +383,7 @@ bool acceptOne(int port) {
     return true;
 }
 
-const valomire::CommandSpec commandSpec{
+const valomire::ProgramOptions programOptions{
     "valomire-sim",
     "",
     "The on-line services of the 1980s, for the built-in modem to dial.",
@@ -411,16 +411,17 @@ int numberOption(const std::string& option, const std::string& value, int least,
     auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (error != std::errc() || end != value.data() + value.size() || number < least ||
         number > most)
-        valomire::refuseCommandLine(commandSpec, option + " takes a number from " +
-                                                     std::to_string(least) + " to " +
-                                                     std::to_string(most));
+        valomire::refuseCommandLine(programOptions, option + " takes a number from " +
+                                                        std::to_string(least) + " to " +
+                                                        std::to_string(most));
     return number;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    for (const auto& [option, value] : valomire::readCommandLine(commandSpec, argc, argv).options) {
+    for (const auto& [option, value] :
+         valomire::readCommandLine(programOptions, argc, argv).options) {
         if (option == "--network")
             options.network = value;
         else if (option == "--service")
@@ -446,9 +447,9 @@ int main(int argc, char** argv) {
     }
     const std::string network = options.network, service = options.service;
     if (network != "direct" && network != "tymnet" && network != "telenet")
-        valomire::refuseCommandLine(commandSpec, "--network is direct, tymnet or telenet");
+        valomire::refuseCommandLine(programOptions, "--network is direct, tymnet or telenet");
     if (service != "djns" && service != "cis" && service != "wcs")
-        valomire::refuseCommandLine(commandSpec, "--service is djns, cis or wcs");
+        valomire::refuseCommandLine(programOptions, "--service is djns, cis or wcs");
     if (options.port != 0 && !acceptOne(options.port)) {
         std::cerr << "valomire-sim: cannot listen on 127.0.0.1:" << options.port << "\n";
         return 1;

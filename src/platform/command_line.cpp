@@ -14,14 +14,14 @@ std::string versionText(const char* program) {
            VALOMIRE_BUILD_TYPE + ")";
 }
 
-std::string helpText(const CommandSpec& spec) {
-    std::string text = "usage: " + std::string(spec.program) + " [OPTION]...";
-    if (*spec.operands) text += std::string(" ") + spec.operands;
-    text += "\n" + std::string(spec.summary) + "\n\n";
+std::string helpText(const ProgramOptions& program) {
+    std::string text = "usage: " + std::string(program.name) + " [OPTION]...";
+    if (*program.operands) text += std::string(" ") + program.operands;
+    text += "\n" + std::string(program.summary) + "\n\n";
     // Each option's help from column 28, in lines of at most 79 columns; after an option
     // too long for its column, from the next line.
     constexpr std::size_t column = 28, width = 79 - column;
-    for (const OptionSpec& option : spec.options) {
+    for (const Option& option : program.options) {
         std::string head =
             "  " + std::string(option.name) + (*option.value ? " " : "") + option.value;
         head += head.size() + 2 <= column ? std::string(column - head.size(), ' ')
@@ -38,38 +38,38 @@ std::string helpText(const CommandSpec& spec) {
     return text;
 }
 
-void refuseCommandLine(const CommandSpec& spec, const std::string& problem) {
-    std::cerr << spec.program << ": " << problem << "\n"
-              << "(" << spec.program << " --help lists the options)\n";
+void refuseCommandLine(const ProgramOptions& program, const std::string& problem) {
+    std::cerr << program.name << ": " << problem << "\n"
+              << "(" << program.name << " --help lists the options)\n";
     std::exit(2);
 }
 
-CommandLine readCommandLine(const CommandSpec& spec, int argc, char** argv) {
+CommandLine readCommandLine(const ProgramOptions& program, int argc, char** argv) {
     CommandLine line;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--help" || word == "-h") {
-            std::cout << helpText(spec);
+            std::cout << helpText(program);
             std::exit(0);
         }
         if (word == "--version") {
-            std::cout << versionText(spec.program) << "\n";
+            std::cout << versionText(program.name) << "\n";
             std::exit(0);
         }
         if (word.rfind("-", 0) != 0 || word == "-") {
-            if (!*spec.operands) refuseCommandLine(spec, "unexpected argument " + word);
+            if (!*program.operands) refuseCommandLine(program, "unexpected argument " + word);
             line.operands.push_back(word);
             continue;
         }
-        const OptionSpec* known = nullptr;
-        for (const OptionSpec& option : spec.options)
+        const Option* known = nullptr;
+        for (const Option& option : program.options)
             if (word == option.name) known = &option;
-        if (!known) refuseCommandLine(spec, "unknown option " + word);
+        if (!known) refuseCommandLine(program, "unknown option " + word);
         if (!*known->value) {
             line.options.push_back({word, ""});
             continue;
         }
-        if (i + 1 >= argc) refuseCommandLine(spec, word + " needs a value");
+        if (i + 1 >= argc) refuseCommandLine(program, word + " needs a value");
         line.options.push_back({word, argv[++i]});
     }
     return line;

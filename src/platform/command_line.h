@@ -7,17 +7,17 @@
 
 namespace valomire {
 
-struct OptionSpec {
+struct Option {
     const char* name;  // "--display"
     const char* value; // what it takes ("terminal|headless|window"), or "" for nothing
     const char* help;  // one line
 };
 
-struct CommandSpec {
-    const char* program;  // "valomire"
+struct ProgramOptions {
+    const char* name;     // "valomire"
     const char* operands; // what follows the options ("DIR"), or "" for nothing
     const char* summary;  // one line of what the program is
-    std::vector<OptionSpec> options;
+    std::vector<Option> options;
 };
 
 struct GivenOption {
@@ -31,11 +31,11 @@ struct CommandLine {
 
 // "valomire 0.9.0 (commit 1a2b3c4, RelWithDebInfo)".
 std::string versionText(const char* program);
-std::string helpText(const CommandSpec& spec);
+std::string helpText(const ProgramOptions& program);
 // Reads the arguments: --help and --version answered on standard output (status 0); a
-// refusal on standard error (status 2). Operands are taken only where the spec names some.
-CommandLine readCommandLine(const CommandSpec& spec, int argc, char** argv);
+// refusal on standard error (status 2). Operands are taken only where the program takes some.
+CommandLine readCommandLine(const ProgramOptions& program, int argc, char** argv);
 // Refuses with a problem of the program's own, as the reader refuses: status 2.
-[[noreturn]] void refuseCommandLine(const CommandSpec& spec, const std::string& problem);
+[[noreturn]] void refuseCommandLine(const ProgramOptions& program, const std::string& problem);
 
 } // namespace valomire
