@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "platform/text_lines.h"
 #include "version.h"
 
 namespace valomire {
@@ -26,14 +27,10 @@ std::string helpText(const ProgramOptions& program) {
             "  " + std::string(option.name) + (*option.value ? " " : "") + option.value;
         head += head.size() + 2 <= column ? std::string(column - head.size(), ' ')
                                           : "\n" + std::string(column, ' ');
-        std::string_view help = option.help;
-        while (help.size() > width) {
-            std::size_t cut = help.rfind(' ', width);
-            if (cut == std::string_view::npos) cut = width;
-            head += std::string(help.substr(0, cut)) + "\n" + std::string(column, ' ');
-            help.remove_prefix(std::min(cut + 1, help.size()));
-        }
-        text += head + std::string(help) + "\n";
+        const auto lines = wrappedAtBlanks(option.help, static_cast<int>(width));
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            head += (i ? "\n" + std::string(column, ' ') : "") + lines[i];
+        text += head + "\n";
     }
     return text;
 }

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/write_all.h"
+
 namespace valomire {
 
 namespace {
@@ -18,15 +20,6 @@ using Steady = std::chrono::steady_clock;
 
 long long millisecondsSince(Steady::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
-}
-
-void writeAll(int fd, const std::string& text) {
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return; // a recording that cannot be written takes nothing from the session
-        done += static_cast<std::size_t>(n);
-    }
 }
 
 int hexDigit(char c) {
@@ -161,6 +154,8 @@ bool startRecording(SerialRecorder& recorder, const std::filesystem::path& file,
     return true;
 }
 
+// A recording that cannot be written takes nothing from the session: what it fails to
+// write is left out.
 void recordStretch(SerialRecorder& recorder, bool sent, std::string_view bytes) {
     if (recorder.fd < 0 || bytes.empty()) return;
     writeAll(recorder.fd, recordingLines(sent, millisecondsSince(recorder.start), bytes));

@@ -16,6 +16,7 @@
 
 #include "platform/child_process.h"
 #include "platform/snapshot.h"
+#include "platform/write_all.h"
 
 namespace valomire {
 
@@ -26,16 +27,6 @@ void report(ScreenDump& dump, const std::string& problem) {
         dump.problems.push_back(problem);
     else
         std::cerr << "valomire: " << problem << std::endl;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Page names keep to 8 + 3 characters and sort in the order they were printed: CHART001 to

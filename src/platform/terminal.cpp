@@ -343,20 +343,6 @@ void endFrame(const TerminalFrontEnd& terminal) {
 
 } // namespace
 
-std::vector<std::string> wrappedAtBlanks(std::string_view text, int width) {
-    std::vector<std::string> lines;
-    if (width <= 0) return lines;
-    const auto most = static_cast<std::size_t>(width);
-    while (!text.empty()) {
-        std::size_t cut = text.size() <= most ? text.size() : text.rfind(' ', most);
-        if (cut == std::string_view::npos || cut == 0) cut = std::min(most, text.size());
-        lines.emplace_back(text.substr(0, cut));
-        text.remove_prefix(cut);
-        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    }
-    return lines;
-}
-
 std::vector<PlacedLine> centredLines(std::string_view text, int width, int columns, int rows) {
     const auto lines = wrappedAtBlanks(text, std::min(width, columns));
     const int count = std::min(static_cast<int>(lines.size()), rows);

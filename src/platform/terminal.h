@@ -14,6 +14,7 @@
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "platform/terminal_graphics.h"
+#include "platform/text_lines.h"
 
 namespace valomire {
 
@@ -37,9 +38,6 @@ struct TerminalFrontEnd {
     bool synchronizedOutput = false; // frames bracketed in mode 2026: the terminal shows each whole
 };
 
-// A text broken into lines of at most `width` characters at its blanks (a word longer than
-// a line is cut).
-std::vector<std::string> wrappedAtBlanks(std::string_view text, int width);
 // A text broken at its blanks into lines of at most `width` characters (or the terminal's
 // columns), each line centred in a terminal of `columns` x `rows`, the block of them too;
 // the lines past the last row are left out. Rows and columns count from 0.
