@@ -2,9 +2,7 @@
 // through the capture readers (the same quotes as from the simulator), and a replay that
 // says where the program departs from its recording.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/recording.h"
@@ -43,16 +41,18 @@ TEST(Recording, StretchesAsLinesAndBack) {
     }
 }
 
-struct Ran {
-    int status = -1;
-    std::string err;
-};
-Ran ran(const std::filesystem::path& dir, const std::string& arguments) {
-    const std::string line = "cd '" + dir.string() + "' && " + VALOMIRE_BINARY +
-                             " --display headless --today 991231 --clock 0.05 --snap-dir snaps " +
-                             arguments + " 2>err.txt";
-    const int status = std::system(line.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir / "err.txt")};
+// The program headless on the day of the demo's recordings, in a directory.
+ShellRun ran(const std::filesystem::path& dir, const std::string& arguments) {
+    return runInShell(dir, std::string(VALOMIRE_BINARY) +
+                               " --display headless --today 991231 --clock 0.05 --snap-dir snaps " +
+                               arguments);
+}
+
+// The demo with its recorded downloads, as valomire-demo --recordings writes them.
+bool writeDemoWithRecordings(const std::filesystem::path& directory) {
+    return runInShell(directory.parent_path(),
+                      std::string(VALOMIRE_DEMO) + " --recordings '" + directory.string() + "'")
+               .status == 0;
 }
 
 const std::string markKoAndMsft = "11y{Down}{Down}{Down}{Down}{Down}{Down} {Down} d";
@@ -62,10 +62,7 @@ const std::string markKoAndMsft = "11y{Down}{Down}{Down}{Down}{Down}{Down} {Down
 TEST(Recording, TheDemosDownloadsReplayedStoreTheSameQuotes) {
     TempDir dir;
     const auto recorded = dir / "recorded";
-    ASSERT_EQ(std::system((std::string(VALOMIRE_DEMO) + " --recordings '" + recorded.string() +
-                           "' >/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_TRUE(writeDemoWithRecordings(recorded));
     const struct {
         const char *file, *digit;
     } services[] = {{"DJNS.REC", "1"}, {"CIS.REC", "2"}, {"WCS.REC", "3"}};
@@ -81,7 +78,7 @@ TEST(Recording, TheDemosDownloadsReplayedStoreTheSameQuotes) {
         writeFile(simulated / "phonebook.txt", phonebook);
         const std::string keys =
             "--keys '" + markKoAndMsft + service.digit + "n {until Quote Maintenance}99'";
-        const Ran replay =
+        const ShellRun replay =
             ran(replayed,
                 "--com1 replay:" + (recorded / "RECORDINGS" / service.file).string() + " " + keys);
         EXPECT_EQ(replay.status, 0) << service.file << ": " << replay.err;
@@ -100,10 +97,7 @@ TEST(Recording, TheDemosDownloadsReplayedStoreTheSameQuotes) {
 // line drops.
 TEST(Recording, AReplaySaysWhereTheProgramDepartsFromIt) {
     TempDir dir;
-    ASSERT_EQ(std::system((std::string(VALOMIRE_DEMO) + " --recordings '" + dir.path.string() +
-                           "' >/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_TRUE(writeDemoWithRecordings(dir.path));
     std::string recording = readFile(dir / "RECORDINGS" / "CIS.REC");
     const std::size_t at = recording.find(" 70000,100/GO:MQINT");
     ASSERT_NE(at, std::string::npos);
@@ -111,8 +105,8 @@ TEST(Recording, AReplaySaysWhereTheProgramDepartsFromIt) {
     int line = 1;
     for (std::size_t i = 0; i < at; ++i) line += recording[i] == '\n';
     writeFile(dir / "changed.rec", recording);
-    const Ran replay = ran(dir.path, "--com1 replay:changed.rec --keys '" + markKoAndMsft +
-                                         "2n {until Carrier not detected}{snap said}'");
+    const ShellRun replay = ran(dir.path, "--com1 replay:changed.rec --keys '" + markKoAndMsft +
+                                              "2n {until Carrier not detected}{snap said}'");
     EXPECT_NE(replay.err.find("changed.rec departs at line " + std::to_string(line) +
                               ", byte 9: the program sent \"70000,100/GO:MQINT\\\\DEMO\\r\" "
                               "where the recording has \"70000,101/GO:MQINT\\\\DEMO\\r\""),
@@ -125,10 +119,7 @@ TEST(Recording, AReplaySaysWhereTheProgramDepartsFromIt) {
 // replay's recording again, stretch for stretch.
 TEST(Recording, AReplayRecordedIsTheRecordingAgain) {
     TempDir dir;
-    ASSERT_EQ(std::system((std::string(VALOMIRE_DEMO) + " --recordings '" + dir.path.string() +
-                           "' >/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_TRUE(writeDemoWithRecordings(dir.path));
     EXPECT_EQ(ran(dir.path, "--com1 replay:RECORDINGS/WCS.REC --record again.rec --keys '" +
                                 markKoAndMsft + "3n {until Quote Maintenance}99'")
                   .status,

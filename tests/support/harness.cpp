@@ -30,6 +30,16 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path, ignored);
 }
 
+ShellRun runInShell(const std::filesystem::path& directory, const std::string& command) {
+    TempDir written;
+    const std::string line = "cd '" + directory.string() + "' && " + command + " >'" +
+                             (written / "out").string() + "' 2>'" + (written / "err").string() +
+                             "'";
+    const int status = std::system(line.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(written / "out"),
+            readFile(written / "err")};
+}
+
 std::string commandOutput(const std::string& command) {
     std::string text;
     if (FILE* pipe = popen(command.c_str(), "r")) {

@@ -21,6 +21,14 @@ struct TempDir {
     std::filesystem::path operator/(const std::string& name) const { return path / name; }
 };
 
+// A shell command run in a directory: its exit status, and what it wrote on its standard
+// output and error.
+struct ShellRun {
+    int status = -1;
+    std::string out, err;
+};
+ShellRun runInShell(const std::filesystem::path& directory, const std::string& command);
+
 std::string readFile(const std::filesystem::path& path);
 // What a shell command writes on its standard output.
 std::string commandOutput(const std::string& command);

@@ -1,7 +1,6 @@
 // The command line of the program and its tools: --help, --version, refusals and their
 // statuses, --chdir, and a demo that writes only where it is told.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
@@ -10,22 +9,6 @@
 
 namespace valomire::testing {
 namespace {
-
-struct Ran {
-    int status = -1;
-    std::string out, err;
-};
-
-// A program run in a directory, its standard output and error kept.
-Ran ran(const std::filesystem::path& dir, const std::string& command) {
-    const std::string line = "cd '" + dir.string() + "' && " + command + " >out.txt 2>err.txt";
-    const int status = std::system(line.c_str());
-    Ran result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readFile(dir / "out.txt");
-    result.err = readFile(dir / "err.txt");
-    return result;
-}
 
 TEST(CommandLine, TheConventionsOfEachProgram) {
     TempDir dir;
@@ -59,7 +42,7 @@ TEST(CommandLine, TheConventionsOfEachProgram) {
         {sim + " --network arpanet", 2, "", "--network is direct, tymnet or telenet"},
     };
     for (const auto& c : cases) {
-        const Ran got = ran(dir.path, c.command);
+        const ShellRun got = runInShell(dir.path, c.command);
         EXPECT_EQ(got.status, c.status) << c.command;
         EXPECT_NE(got.out.find(c.out), std::string::npos) << c.command << ": " << got.out;
         EXPECT_NE(got.err.find(c.err), std::string::npos) << c.command << ": " << got.err;
@@ -75,7 +58,7 @@ TEST(CommandLine, TheConventionsOfEachProgram) {
 TEST(CommandLine, EveryHelpListFitsEightyColumns) {
     TempDir dir;
     for (const std::string program : {VALOMIRE_BINARY, VALOMIRE_DEMO, VALOMIRE_SIM}) {
-        const Ran help = ran(dir.path, program + " --help");
+        const ShellRun help = runInShell(dir.path, program + " --help");
         std::size_t from = 0, options = 0;
         for (std::size_t end; (end = help.out.find('\n', from)) != std::string::npos;
              from = end + 1) {
@@ -92,14 +75,15 @@ TEST(CommandLine, EveryHelpListFitsEightyColumns) {
 // portfolio's question there.
 TEST(CommandLine, ChdirStartsInADirectoryOfItsOwn) {
     TempDir dir;
-    const Ran got =
-        ran(dir.path, std::string("HOME='") + dir.path.string() + "' " + VALOMIRE_BINARY +
-                          " --chdir '~/stocks/new' --display headless --snap-dir snaps");
+    const ShellRun got =
+        runInShell(dir.path, std::string("HOME='") + dir.path.string() + "' " + VALOMIRE_BINARY +
+                                 " --chdir '~/stocks/new' --display headless --snap-dir snaps");
     EXPECT_EQ(got.status, 3) << got.err;
     EXPECT_TRUE(std::filesystem::exists(dir / "stocks" / "new" / "CONFIG.FIL"));
     EXPECT_FALSE(std::filesystem::exists(dir / "CONFIG.FIL"));
-    EXPECT_EQ(ran(dir.path, std::string(VALOMIRE_BINARY) + " --chdir /proc/none --keys 9").status,
-              2);
+    EXPECT_EQ(
+        runInShell(dir.path, std::string(VALOMIRE_BINARY) + " --chdir /proc/none --keys 9").status,
+        2);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // The Debian package (make package, which make test runs first): its dependencies, and the
 // program installed from it into a scratch root, run from there with nothing of the build.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +10,6 @@
 
 namespace valomire::testing {
 namespace {
-
-int status(const std::string& command) {
-    const int got = std::system(command.c_str());
-    return WIFEXITED(got) ? WEXITSTATUS(got) : -1;
-}
 
 std::filesystem::path builtPackage() {
     std::error_code error;
@@ -34,7 +28,9 @@ TEST(Package, InstalledIntoAScratchRootItRunsFromThere) {
 
     TempDir dir;
     const auto root = dir / "root";
-    ASSERT_EQ(status("dpkg-deb -x '" + deb.string() + "' '" + root.string() + "'"), 0);
+    ASSERT_EQ(
+        runInShell(dir.path, "dpkg-deb -x '" + deb.string() + "' '" + root.string() + "'").status,
+        0);
     for (const char* file :
          {"usr/bin/valomire", "usr/bin/valomire-demo", "usr/bin/valomire-sim",
           "usr/lib/valomire/valomire-window.so", "usr/share/man/man1/valomire.1.gz",
@@ -48,11 +44,11 @@ TEST(Package, InstalledIntoAScratchRootItRunsFromThere) {
 
     // The installed demo and a headless chart of it, by the installed program.
     const auto stocks = dir / "stocks";
-    ASSERT_EQ(status(bin + "/valomire-demo '" + stocks.string() + "' >/dev/null"), 0);
+    ASSERT_EQ(runInShell(dir.path, bin + "/valomire-demo '" + stocks.string() + "'").status, 0);
     EXPECT_NE(readFile(stocks / "phonebook.txt").find(bin + "/valomire-sim"), std::string::npos);
-    EXPECT_EQ(status("cd '" + stocks.string() + "' && " + bin +
-                     "/valomire --display headless --keys '32IBM{Enter}y{snap chart}m99'"
-                     " --snap-dir snaps"),
+    EXPECT_EQ(runInShell(stocks, bin + "/valomire --display headless --keys "
+                                       "'32IBM{Enter}y{snap chart}m99' --snap-dir snaps")
+                  .status,
               0);
     std::vector<int> pixels;
     std::vector<Rgb8> palette;
@@ -61,8 +57,9 @@ TEST(Package, InstalledIntoAScratchRootItRunsFromThere) {
     // The installed program finds its window module: with SDL's offscreen driver the window
     // opens and waits for events, until the time is up (124), where a missing module ends
     // the run at once (1).
-    EXPECT_EQ(status("cd '" + stocks.string() + "' && SDL_VIDEODRIVER=offscreen timeout 1 " + bin +
-                     "/valomire --display window 2>/dev/null"),
+    EXPECT_EQ(runInShell(stocks, "SDL_VIDEODRIVER=offscreen timeout 1 " + bin +
+                                     "/valomire --display window")
+                  .status,
               124);
 }
 
