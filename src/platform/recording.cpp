@@ -61,6 +61,12 @@ std::string shown(std::string_view bytes) {
     return "\"" + escapedBytes(bytes.substr(0, 24)) + (bytes.size() > 24 ? "...\"" : "\"");
 }
 
+// The next stretch, one the far end sent, given to the program.
+void deliverNext(Replay& replay, Steady::time_point when) {
+    replay.toProgram += replay.stretches[replay.next++].bytes;
+    replay.since = when;
+}
+
 void dropLine(Replay& replay) {
     replay.toProgram += "\r\nNO CARRIER\r\n";
     replay.over = true;
@@ -194,10 +200,8 @@ void replayWrite(Replay& replay, std::string_view bytes, std::vector<std::string
         const char c = bytes[i];
         if (c == xon || c == xoff) continue;
         // What the far end still had to say before this comes at once.
-        while (replay.next < replay.stretches.size() && !replay.stretches[replay.next].sent) {
-            replay.toProgram += replay.stretches[replay.next++].bytes;
-            replay.since = Steady::now();
-        }
+        while (replay.next < replay.stretches.size() && !replay.stretches[replay.next].sent)
+            deliverNext(replay, Steady::now());
         if (replay.next >= replay.stretches.size()) {
             reports.push_back("the replay of " + replay.file.string() + ": the program sent " +
                               shown(bytes.substr(i)) + " after the recording's end");
@@ -238,9 +242,7 @@ std::string replayRead(Replay& replay, const Clock& clock, std::size_t room) {
             std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double, std::milli>(
                 static_cast<double>(stretch.milliseconds - before) * factor));
         if (Steady::now() < due) break;
-        replay.toProgram += stretch.bytes;
-        replay.since = due;
-        ++replay.next;
+        deliverNext(replay, due);
     }
     std::string bytes = replay.toProgram.substr(0, room);
     replay.toProgram.erase(0, bytes.size());
