@@ -69,7 +69,21 @@ void CaptureReading::skipNumber() {
 
 std::optional<std::string_view> CaptureReading::lineView() {
     nextItemAt();
+    lineTooLong = false;
     if (items.at >= content.size()) return std::nullopt;
+    if (!fileEnded && content.find_first_of("\r\n", items.at) == std::string::npos) {
+        // Longer than a stretch: nothing of it is read as a line of its own.
+        lineTooLong = true;
+        while (!fileEnded && content.find_first_of("\r\n", items.at) == std::string::npos) {
+            items.at = content.size();
+            readMore();
+        }
+        const std::size_t end = std::min(content.find_first_of("\r\n", items.at), content.size());
+        items.at = end;
+        if (items.at < content.size() && content[items.at] == '\r') ++items.at;
+        if (items.at < content.size() && content[items.at] == '\n') ++items.at;
+        return std::string_view{};
+    }
     const std::string_view rest = std::string_view(content).substr(items.at);
     const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
     std::size_t next = end;
@@ -95,6 +109,7 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
     for (char ch : symbol.substr(0, 30)) shown += ch >= ' ' && ch < 127 ? ch : '?';
     writeAt(p, 4, 1, "Stock " + shown + shownAfter);
     if (!captureSymbolIsValid(symbol)) {
+        reading.stockWhy = Why::badSymbol;
         showNote(p, "Not a valid stock symbol, skipped");
         return false;
     }
@@ -104,12 +119,14 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
         showStatus(p, 2);
         if (p.autoMode) {
             if (p.portfolio.count >= maxStocks) {
+                reading.stockWhy = Why::portfolioFull;
                 showStatus(p, 7);
                 return false;
             }
             p.currentStock = addStock(p.portfolio, p.stockSymbolSlot);
         } else if (AddAnswer answer = offerToAddStock(p); answer != AddAnswer::added) {
             reading.stockRefused = answer == AddAnswer::portfolioFull;
+            reading.stockWhy = Why::portfolioFull;
             return false;
         }
     }
@@ -119,7 +136,9 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
     prepareAppend(p);
     reading.statsBefore = currentEntry(p).stats;
     reading.stockInProgress = true;
-    reading.storedBefore = reading.stored;
+    reading.countBefore = p.quoteCount;
+    reading.storedInStock = 0;
+    reading.hundreds = stockInHundreds(p);
     return true;
 }
 
@@ -142,13 +161,14 @@ bool storeQuote(CaptureReading& reading, std::string_view dateText) {
                          : valomire::dateText(read));
     date.resize(std::max<std::size_t>(date.size(), 8), ' '); // blanks after a short one
     writeAt(p, 5, 1, date);
+    if (reading.hundreds) p.currentQuote.volume = volumeInHundreds(p.currentQuote.volume);
     validateQuote(p);
     p.stepNumber = reading.readStep;
     if (p.entryStatus != 0) {
-        ++reading.refused;
+        refuse(reading, whyOfStatus(p.entryStatus), dateText);
         return false;
     }
-    ++reading.stored;
+    ++reading.storedInStock;
     StockStats& stats = currentEntry(p).stats;
     if (p.quoteCount == 0)
         stats.lastDate = p.currentQuote.date;
@@ -166,7 +186,7 @@ void finishStock(CaptureReading& reading) {
     // capture is still there to be read again.
     syncStockFile(p);
     reading.stockInProgress = false;
-    if (reading.stored > reading.storedBefore) ++reading.stocksStored;
+    if (reading.storedInStock > 0) ++reading.stocksStored;
     if (p.quoteCount == 0) {
         markRemoved(p.portfolio, p.currentStock, reading.keepEmptyStockFile);
     } else {
@@ -175,27 +195,104 @@ void finishStock(CaptureReading& reading) {
         // index counts, or an interruption would leave counted quotes behind the count.
         if (p.sortNeeded && savePortfolioIndex(p)) sortStockFile(p);
         p.sortNeeded = false;
+        // A quote whose day the stock held already, or had just been given, replaced it.
+        const int days = p.quoteCount - reading.countBefore;
+        reading.added += days;
+        reading.updated += reading.storedInStock - days;
     }
     closeFile(p.platform.files, p.channels[channel::stock]);
     p.stepNumber = reading.readStep;
+}
+
+void refuse(CaptureReading& reading, Why why, std::string_view example, int count) {
+    if (count <= 0) return;
+    reading.refused += count;
+    auto known = std::find_if(reading.refusals.begin(), reading.refusals.end(),
+                              [&](const Refusal& r) { return r.why == why; });
+    if (known == reading.refusals.end())
+        known = reading.refusals.insert(reading.refusals.end(), Refusal{why, 0, std::string(example.substr(0, 40))});
+    known->count += count;
+}
+
+Why whyOfStatus(int entryStatus) {
+    switch (entryStatus) {
+    case 1: return Why::inconsistent;
+    case 8: return Why::overLimit;
+    case 9: return Why::stockFull;
+    default: return Why::dateError;
+    }
 }
 
 std::string refusedText(int refused) {
     return std::to_string(refused) + (refused == 1 ? " quote refused" : " quotes refused");
 }
 
-std::string downloadSummary(const CaptureReading& reading) {
-    const std::string stocks = std::to_string(reading.stocksStored) +
-                               (reading.stocksStored == 1 ? " stock, " : " stocks, ");
-    // Within the 39 columns of the message row at any count a portfolio can reach.
-    if (reading.refused == 0) return stocks + storedText(reading.stored, 0);
-    return stocks + std::to_string(reading.stored) + " stored, " + std::to_string(reading.refused) +
-           " refused";
+namespace {
+
+// Texts joined with ", " onto rows of 40 columns, a text never broken.
+std::vector<std::string> onRows(const std::vector<std::string>& parts) {
+    std::vector<std::string> rows;
+    for (const std::string& part : parts) {
+        if (!rows.empty() && rows.back().size() + 2 + part.size() <= 40)
+            rows.back() += ", " + part;
+        else {
+            if (!rows.empty()) rows.back() += ",";
+            rows.push_back(part);
+        }
+    }
+    return rows;
 }
 
-std::string storedText(int stored, int refused) {
-    return std::to_string(stored) + (stored == 1 ? " quote stored" : " quotes stored") +
-           (refused > 0 ? ", " + std::to_string(refused) + " refused" : "");
+std::vector<std::string> countParts(const CaptureReading& r) {
+    std::vector<std::string> parts = {std::to_string(r.added) + " added"};
+    if (r.updated > 0) parts.push_back(std::to_string(r.updated) + " updated");
+    if (r.refused > 0) parts.push_back(std::to_string(r.refused) + " refused");
+    return parts;
+}
+
+const char* whyText(Why why) {
+    switch (why) {
+    case Why::dateError: return "with a date error";
+    case Why::inconsistent: return "High,Low,Close-Inconsistent";
+    case Why::overLimit: return "over 9,999,999";
+    case Why::stockFull: return "past the 550 a stock holds";
+    case Why::fieldMissing: return "with a price missing";
+    case Why::lineTooLong: return "on lines too long to read";
+    case Why::badSymbol: return "of no valid stock symbol";
+    case Why::portfolioFull: return "for a full portfolio";
+    case Why::datesContradict: return "dates both D/M and M/D";
+    case Why::datesUndecided: return "of dates left undecided";
+    }
+    return "";
+}
+
+} // namespace
+
+std::vector<std::string> countsText(const CaptureReading& reading) {
+    return onRows(countParts(reading));
+}
+
+std::vector<std::string> refusalTexts(const CaptureReading& reading) {
+    std::vector<std::string> rows;
+    for (const Refusal& r : reading.refusals) {
+        std::string row = std::to_string(r.count) + " " + whyText(r.why);
+        std::string first;
+        for (char ch : r.first) first += ch >= ' ' && ch < 127 ? ch : '?';
+        // The example as the file wrote it, where the row has room for all of it.
+        if (!first.empty() && row.size() + 2 + first.size() <= 40) row += ": " + first;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string downloadSummary(const CaptureReading& reading) {
+    // Within the 39 columns of the message row at any count a portfolio can reach; what was
+    // refused has a line of its own.
+    std::string text = std::to_string(reading.stocksStored) +
+                       (reading.stocksStored == 1 ? " stock, " : " stocks, ") +
+                       std::to_string(reading.added) + " added";
+    if (reading.updated > 0) text += ", " + std::to_string(reading.updated) + " updated";
+    return text;
 }
 
 } // namespace valomire

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/items.h"
 #include "shell/program.h"
@@ -15,8 +16,28 @@ enum class Service { dowJones = 1, compuServe = 2, warner = 3, csv = 4 };
 
 // What is read of a capture at a time: four megabytes, more than a whole portfolio's
 // capture usually is (reading a stretch costs about a millisecond). A line longer than a
-// stretch, which no capture has, is cut.
+// stretch, which no capture has, is cut by the item readers and passed over whole by
+// lineView.
 inline constexpr std::size_t captureStretch = 1 << 22;
+
+// Why a quote was not stored, and how often, with the first of them as the file wrote it.
+enum class Why {
+    dateError,
+    inconsistent,
+    overLimit,
+    stockFull,
+    fieldMissing,
+    lineTooLong,
+    badSymbol,
+    portfolioFull,
+    datesContradict,
+    datesUndecided
+};
+struct Refusal {
+    Why why;
+    int count = 0;
+    std::string first;
+};
 
 // The capture is read as a stream: `content` holds a stretch of it whose lines are whole
 // up to `wholeUpTo`, and more is read only when the items reach beyond that. So memory
@@ -32,14 +53,23 @@ struct CaptureReading {
     bool keepEmptyStockFile; // a stock that got nothing keeps its file (Dow Jones)
     bool stockInProgress = false;
     StockStats statsBefore; // the stock's statistics before its quotes, while unwritten
-    // Quotes that arrived and were not stored: refused by the checks, a bad date, past a
-    // full stock, or of a stock that could not be taken (not one the user declined).
+    // What became of the quotes read: days added to a stock, days it held that a quote
+    // replaced, and quotes not stored (refused by the checks, a bad date, past a full
+    // stock, of a stock that could not be taken, but not of one the user declined), with
+    // why.
+    int added = 0;
+    int updated = 0;
     int refused = 0;
-    int stored = 0;
-    int stocksStored = 0;      // stocks that received a quote
-    int storedBefore = 0;      // `stored` when the stock in progress was taken
-    bool stockRefused = false; // the last stock could not be taken
-    std::string nameSymbol;    // the stock a file of one stock is named after (IBM.CSV)
+    std::vector<Refusal> refusals;
+    int stocksStored = 0;       // stocks that received a quote
+    int countBefore = 0;        // the quotes of the stock in progress when it was taken
+    int storedInStock = 0;      // and the quotes stored into it since
+    bool hundreds = false;      // its volumes are held in hundreds
+    bool stockRefused = false;  // the last stock could not be taken
+    Why stockWhy = Why::badSymbol; // and why
+    std::string nameSymbol;     // the stock a file of one stock is named after (IBM.CSV)
+    std::vector<std::string> notes; // what else a reading did to a stock, a row each
+    bool lineTooLong = false;   // the line lineView passed over was longer than a stretch
 
     CaptureReading(Program& p, DosFile file, int readStep, bool keepEmptyStockFile);
     std::string text();          // the next text item
@@ -47,7 +77,8 @@ struct CaptureReading {
     double number();             // the next number item
     void skipNumber();           // a number item that does not count
     // The next whole line, without its line end, valid until the next read; nothing at the
-    // end of the file.
+    // end of the file. A line longer than a stretch is passed over to its end, and given
+    // as an empty line with lineTooLong set.
     std::optional<std::string_view> lineView();
 
   private:
@@ -70,11 +101,18 @@ bool storeQuote(CaptureReading& reading, std::string_view dateText = {});
 // The count stored (or the stock marked removed when it got nothing), the file sorted if
 // needed and closed.
 void finishStock(CaptureReading& reading);
+// Counts `count` quotes refused for a reason; `example` is the first as the file wrote it.
+void refuse(CaptureReading& reading, Why why, std::string_view example = {}, int count = 1);
+// The reason of a code that validateQuote left.
+Why whyOfStatus(int entryStatus);
 // "14 quotes refused" (or "1 quote refused").
 std::string refusedText(int refused);
-// "236 quotes stored, 14 refused" (or "1 quote stored" when nothing was refused).
-std::string storedText(int stored, int refused);
-// What a download brought: "2 stocks, 80 quotes stored" ("2 stocks, 66 stored, 14 refused").
+// "199 added, 64 updated, 3 refused" on one row of 40 columns, or two when it is longer;
+// parts that are 0 are left out, but for the days added.
+std::vector<std::string> countsText(const CaptureReading& reading);
+// Each reason on a row of its own: "376 with a date error: 13/13/2004".
+std::vector<std::string> refusalTexts(const CaptureReading& reading);
+// What a download brought: "2 stocks, 80 added" ("2 stocks, 66 added, 3 updated").
 std::string downloadSummary(const CaptureReading& reading);
 
 } // namespace valomire

@@ -26,10 +26,10 @@ std::string cleanSymbol(const std::string& text) {
 }
 
 // Rows passed over, counted as refused quotes when they are.
-void skipRows(CaptureReading& r, double rows, bool refused) {
+void skipRows(CaptureReading& r, double rows, bool refused, Why why) {
     for (double row = 0; row < rows; ++row) {
         for (int item = 0; item < 6; ++item) r.skipNumber();
-        if (refused) ++r.refused;
+        if (refused) refuse(r, why);
     }
 }
 
@@ -48,7 +48,7 @@ void readCompuServe(CaptureReading& r) {
         symbol = cleanSymbol(symbol);
         if (!takeStock(r, symbol,
                        " " + signedNumberText(static_cast<float>(announced)) + " Quotes")) {
-            skipRows(r, announced, r.stockRefused);
+            skipRows(r, announced, r.stockRefused, r.stockWhy);
             continue;
         }
         double row = 0;
@@ -66,7 +66,7 @@ void readCompuServe(CaptureReading& r) {
             }
         }
         finishStock(r);
-        skipRows(r, announced - row, true); // past a full stock
+        skipRows(r, announced - row, true, Why::stockFull); // past a full stock
     }
 }
 

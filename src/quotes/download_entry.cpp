@@ -56,6 +56,21 @@ void readToTheEnd(CaptureReading& reading, const ServiceFacts& facts) {
     closeAllFiles(p);
 }
 
+// The counts on rows 8 and 9, above the question about the capture, and the reasons for
+// what was refused below it, from row 12.
+void showWhatBecameOfTheQuotes(CaptureReading& reading) {
+    Program& p = reading.p;
+    const std::vector<std::string> counts = countsText(reading);
+    for (int row = 8; row <= 25; ++row)
+        if (row != 10) writeAt(p, row, 1, std::string(40, ' '));
+    for (std::size_t i = 0; i < counts.size() && i < 2; ++i)
+        writeAt(p, 8 + static_cast<int>(i), 1, counts[i]);
+    std::vector<std::string> reasons = refusalTexts(reading);
+    reasons.insert(reasons.end(), reading.notes.begin(), reading.notes.end());
+    for (std::size_t i = 0; i < reasons.size() && i < 12; ++i)
+        writeAt(p, 12 + static_cast<int>(i), 1, reasons[i]);
+}
+
 DosFile openCapture(Program& p, const std::string& name, int openStep) {
     DosFile capture;
     runStep(p, openStep, [&] { capture = openForReading(p.platform.files, name); });
@@ -119,8 +134,7 @@ void downloadEntry(Program& p) {
         reading.nameSymbol = typed.substr(0, typed.find('.'));
         readToTheEnd(reading, facts);
         abandonFile(reading.file); // read, so that it can be deleted
-        writeAt(p, 8, 1, blankLine);
-        writeAt(p, 8, 1, storedText(reading.stored, reading.refused));
+        showWhatBecameOfTheQuotes(reading);
         // The index counts the quotes before the capture that holds them may go; an index
         // that was not saved keeps the capture.
         if (savePortfolioIndex(p)) deleteCaptureOnRequest(p, name);

@@ -43,11 +43,13 @@ constexpr FieldSpec valueFields[] = {
 
 enum class Typed { quote, skipped, finished };
 
-// One quote screen; the quote in currentQuote when one was typed in full.
-Typed typeQuote(Program& p) {
+// One quote screen; the quote in currentQuote when one was typed in full. The volume is
+// typed in shares; a stock held in hundreds stores it so, as the screen says.
+Typed typeQuote(Program& p, bool hundreds) {
     for (;;) {
         clearScreen(p.platform.screen);
         writeAt(p, 2, 1, "Keyboard Entry " + p.stockSymbolSlot);
+        if (hundreds) writeAt(p, 15, 3, "Volume in shares, stored in hundreds");
         writeAt(p, 5, 2, "Quote");
         auto date = enterDate(p, 5, 8);
         if (p.entryLength == 0) return Typed::finished;
@@ -61,9 +63,10 @@ Typed typeQuote(Program& p) {
             values[i] = fieldEditor(p, f.row, f.column, f.prompt, f.maxLength, f.charClass);
             if (p.entryLength == 0) return Typed::skipped;
         }
-        p.currentQuote =
-            QuoteRecord{*date, static_cast<float>(valueOf(values[0])), parsePrice(values[1]),
-                        parsePrice(values[2]), parsePrice(values[3])};
+        const float volume = static_cast<float>(valueOf(values[0]));
+        p.currentQuote = QuoteRecord{*date, hundreds ? volumeInHundreds(volume) : volume,
+                                     parsePrice(values[1]), parsePrice(values[2]),
+                                     parsePrice(values[3])};
         return Typed::quote;
     }
 }
@@ -93,8 +96,9 @@ void keyboardEntry(Program& p) {
     p.sortNeeded = false;
     const PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
     float previousDate = p.quoteCount > 0 ? entry.stats.lastDate : -1;
+    const bool hundreds = stockInHundreds(p);
     for (;;) {
-        Typed typed = typeQuote(p);
+        Typed typed = typeQuote(p, hundreds);
         if (typed == Typed::finished) break;
         if (typed == Typed::skipped) continue;
         validateQuote(p);

@@ -9,9 +9,9 @@ namespace {
 
 // The rest of a stock's rows, up to the empty item that ends it; each row's five items
 // counted as a refused quote when they are.
-void skipToEmptyItem(CaptureReading& r, bool refused) {
+void skipToEmptyItem(CaptureReading& r, bool refused, Why why) {
     for (int items = 0; !r.text().empty(); ++items)
-        if (refused && items % 5 == 0) ++r.refused;
+        if (refused && items % 5 == 0) refuse(r, why);
 }
 
 } // namespace
@@ -26,11 +26,11 @@ void readWarner(CaptureReading& r) {
         if (auto colon = symbol.find(':'); colon != std::string::npos)
             symbol = symbol.substr(colon + 1);
         if (symbol.empty()) {
-            skipToEmptyItem(r, false);
+            skipToEmptyItem(r, false, Why::badSymbol);
             continue;
         }
         if (!takeStock(r, symbol)) {
-            skipToEmptyItem(r, r.stockRefused);
+            skipToEmptyItem(r, r.stockRefused, r.stockWhy);
             continue;
         }
         for (;;) {
@@ -44,7 +44,7 @@ void readWarner(CaptureReading& r) {
             q.low = static_cast<float>(r.number());
             q.close = static_cast<float>(r.number());
             if (!storeQuote(r, date) && p.entryStatus == 9) {
-                skipToEmptyItem(r, true); // the stock is full
+                skipToEmptyItem(r, true, Why::stockFull); // the stock is full
                 break;
             }
         }

@@ -12,6 +12,7 @@
 #include "shell/settings.h"
 #include "store/portfolio_table.h"
 #include "store/quote_record.h"
+#include "store/volume_units.h"
 
 namespace valomire {
 
@@ -99,6 +100,7 @@ struct Program {
     std::string portfolioPathPrefix;
     std::string portfolioPath;
     PortfolioTable portfolio;
+    VolumeUnits volumeUnits; // read with the index, written with the stock files it describes
     std::string stockSymbolSlot = symbol8("XON"); // the symbol whose file is named
 
     // The stock being worked on and the working quote.

@@ -3,6 +3,7 @@
 #include "shell/console.h"
 #include "shell/failures.h"
 #include "shell/steps.h"
+#include "store/portfolio_change.h"
 #include "store/portfolio_selection.h"
 #include "store/stock_files.h"
 
@@ -13,12 +14,26 @@ namespace {
 // 52 rows of a symbol and eight numbers are a few kilobytes; this is far more.
 constexpr std::size_t largestIndexFile = 1 << 16;
 
+// "UNITS" of the open portfolio; none, or one that cannot be read, holds shares only.
+VolumeUnits readVolumeUnits(Program& p) {
+    DosFileSystem& fs = p.platform.files;
+    try {
+        const std::string name = p.portfolioPathPrefix + unitsFileName;
+        if (!fileExists(fs, name)) return {};
+        DosFile file = openForReading(fs, name);
+        return readVolumeUnitsText(readBytes(fs, file, largestIndexFile));
+    } catch (const Failure&) {
+        return {};
+    }
+}
+
 } // namespace
 
 bool loadPortfolioIndex(Program& p) {
     DosFileSystem& fs = p.platform.files;
     DosFile& index = p.channels[channel::text];
     abandonFile(index);
+    finishInterruptedChange(fs, p.portfolioPathPrefix);
     if (runStep(p, step::openPortfolioIndex,
                 [&] { index = openForReading(fs, indexFileName(p)); }) != Continue::nextStep)
         return false;
@@ -29,6 +44,7 @@ bool loadPortfolioIndex(Program& p) {
         closeFile(fs, index);
         p.portfolio = readPortfolioIndexText(text);
     });
+    p.volumeUnits = readVolumeUnits(p);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "shell/console.h"
 #include "shell/failures.h"
 #include "shell/number_text.h"
+#include "store/portfolio_change.h"
 #include "store/portfolio_index.h"
 #include "store/status_messages.h"
 
@@ -29,6 +30,14 @@ void storeStep(Program& p, int stepNumber, Operation&& operation) {
 }
 
 } // namespace
+
+bool stockInHundreds(Program& p) {
+    return currentEntry(p).quoteCount > 0 && heldInHundreds(p.volumeUnits, p.stockSymbolSlot);
+}
+
+float volumeInHundreds(float shares) {
+    return std::nearbyint(shares / 100);
+}
 
 std::string stockFileName(const Program& p) {
     if (!symbolNamesAFile(p.stockSymbolSlot)) throw Failure{failure::badFileName};
@@ -178,20 +187,46 @@ void prepareAppend(Program& p) {
         truncateFile(p.platform.files, stock, size - size % recordSize);
 }
 
+namespace {
+
+// Writes a text into a scratch file of the change, durably.
+void writeScratchText(DosFileSystem& fs, const std::string& name, std::string_view text) {
+    DosFile file = createFile(fs, name);
+    writeBytes(fs, file, text);
+    syncFile(fs, file);
+    closeFile(fs, file);
+}
+
+} // namespace
+
 void replaceStockFile(Program& p, int stepNumber) {
     DosFileSystem& fs = p.platform.files;
+    // The index as the table now stands counts the new file: the two go in as one change,
+    // with the volume units when a reading changed them, so that they agree at every moment.
+    std::vector<Replacement> change = {{"MKTUPD", trimmedSymbol(p.stockSymbolSlot) + ".STK"},
+                                       {indexScratchName, "PORTFILE"}};
+    if (p.volumeUnits.changed) change.push_back({unitsScratchName, unitsFileName});
     Continue then = runStep(p, stepNumber, [&] {
         writeGatheredQuotes(p);
+        stockFileName(p); // a symbol that can name no file fails here
         closeFile(fs, p.channels[channel::stock]);
         closeFile(fs, p.channels[channel::scratch]);
         closeAllFiles(p);
-        replaceFile(fs, scratchFileName(p), stockFileName(p));
+        writeScratchText(fs, p.portfolioPathPrefix + indexScratchName,
+                         portfolioIndexText(p.portfolio));
+        if (p.volumeUnits.changed)
+            writeScratchText(fs, p.portfolioPathPrefix + unitsScratchName,
+                             volumeUnitsText(p.volumeUnits));
+        replaceTogether(fs, p.portfolioPathPrefix, change);
     });
-    if (then != Continue::gaveUp) return;
+    if (then != Continue::gaveUp) {
+        p.volumeUnits.changed = false;
+        return;
+    }
     // The stock file stays as it was. The task ends here, and the table is read back from
     // the index, which still describes that file.
     closeAllFiles(p);
-    discardFile(fs, scratchFileName(p));
+    discardChange(fs, p.portfolioPathPrefix, change);
     p.messageText = "Stock file not changed";
     showMessageAndWait(p);
     reloadPortfolioIndex(p);

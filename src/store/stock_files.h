@@ -13,6 +13,11 @@ namespace valomire {
 
 inline constexpr float largestValue = 9999999;
 
+// The current stock's volumes are held in hundreds of shares; and a volume in shares in
+// that unit, to the nearest hundred.
+bool stockInHundreds(Program& p);
+float volumeInHundreds(float shares);
+
 // The file names of the open portfolio: the stock file of the symbol in the slot, the
 // index and the scratch file. A symbol that cannot name a file fails with code 64.
 std::string stockFileName(const Program& p);
