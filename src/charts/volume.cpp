@@ -24,6 +24,27 @@ float sign(float value) {
     return static_cast<float>((value > 0) - (value < 0));
 }
 
+// "IBM      Vol: 1200 - 560000 Avg: 48351", closed up where the 40 columns cannot hold
+// it so (7-digit volumes, a symbol of 8): the symbol's padding goes first, then the sign
+// blanks, then "Log-Vol:" becomes "Log:" and the range's blanks go. Every digit stays.
+std::string volumeCaption(const std::string& symbol, bool logarithm, float low, float high,
+                          float average) {
+    const std::string name = trimmedSymbol(symbol);
+    const std::string label = logarithm ? "Log-Vol:" : "Vol:";
+    const std::string candidates[] = {
+        symbol + " " + label + signedNumberText(low) + " -" + signedNumberText(high) + " Avg:" +
+            signedNumberText(average),
+        name + " " + label + signedNumberText(low) + " -" + signedNumberText(high) + " Avg:" +
+            signedNumberText(average),
+        name + " " + label + numberText(low) + " - " + numberText(high) + " Avg:" +
+            numberText(average),
+        name + " " + (logarithm ? "Log:" : "Vol:") + numberText(low) + "-" + numberText(high) +
+            " Avg:" + numberText(average)};
+    for (const std::string& caption : candidates)
+        if (caption.size() <= 40) return caption;
+    return candidates[3];
+}
+
 } // namespace
 
 bool chartHasVolume(const Program& p) {
@@ -79,10 +100,8 @@ void drawVolume(Program& p) {
         int x = barX(p, i);
         drawLine(g, x, y(row[column::volume]), x, 164, 3);
     }
-    showPanelCaption(p, chartSymbol(p) + " " + (logarithm ? "Log-" : "") +
-                            "Vol:" + signedNumberText(c.lowestVolume) + " -" +
-                            signedNumberText(c.highestVolume) +
-                            " Avg:" + signedNumberText(std::floor(average + 0.5f)));
+    showPanelCaption(p, volumeCaption(chartSymbol(p), logarithm, c.lowestVolume,
+                                      c.highestVolume, std::floor(average + 0.5f)));
 }
 
 void computeVolumeIndicator(Program& p) {

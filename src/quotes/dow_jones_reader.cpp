@@ -60,7 +60,7 @@ void readQuoteLine(CaptureReading& r, std::string_view line, bool bidAsked) {
     // A bad date drops the line without a word. The automatic download asks for dates it
     // may have already; those are not stored twice.
     auto date = checkDate(p, dateDigits);
-    if (!date) refuse(r, Why::dateError, dateDigits);
+    if (!date) refuse(r, Why::dateError, columns(line, 1, 8));
     const PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
     if (!date || (p.autoMode && p.quoteCount > 0 && *date <= entry.stats.lastDate)) {
         // The digits are shown as they are read. A quote that is stored shows its date in

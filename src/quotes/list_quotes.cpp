@@ -22,11 +22,43 @@ std::string priceText(float price) {
     return text;
 }
 
+namespace {
+
+// Writes a text into a line from a column (0-based) on, growing it as needed.
+void place(std::string& line, std::size_t at, const std::string& text) {
+    if (line.size() < at + text.size()) line.resize(at + text.size(), ' ');
+    line.replace(at, text.size(), text);
+}
+
+// The first column (0-based) of a price whose decimal point falls in a column (1-based).
+std::size_t priceStart(const std::string& text, int pointColumn) {
+    const auto point = text.find('.');
+    const int before = static_cast<int>(point == std::string::npos ? text.size() : point);
+    return static_cast<std::size_t>(std::max(0, pointColumn - std::max(before, 1) - 1));
+}
+
+} // namespace
+
+std::string listingText(const QuoteRecord& q, bool wholePricesBare) {
+    std::string line;
+    place(line, 0, dateText(q.date));
+    // Each field where its column puts it, or a blank after the one before where that
+    // would run into it: no digit is ever hidden or joined to another number.
+    const std::string volume = numberText(std::trunc(q.volume));
+    place(line, std::max<std::size_t>(line.size() + 1, 12 - std::min<std::size_t>(volume.size(), 12)),
+          volume);
+    const std::pair<int, float> prices[] = {{18, q.high}, {27, q.low}, {36, q.close}};
+    for (const auto& [pointColumn, price] : prices) {
+        std::string text = priceText(price);
+        if (wholePricesBare && text.ends_with(".0")) text.resize(text.size() - 2);
+        place(line, std::max(line.size() + 1, priceStart(text, pointColumn)), text);
+    }
+    return line;
+}
+
 void writePrice(Program& p, int row, int pointColumn, float price) {
-    std::string text = priceText(price);
-    auto point = text.find('.');
-    int before = static_cast<int>(point == std::string::npos ? text.size() : point);
-    writeAt(p, row, pointColumn - std::max(before, 1), text);
+    const std::string text = priceText(price);
+    writeAt(p, row, static_cast<int>(priceStart(text, pointColumn)) + 1, text);
 }
 
 PageAnswer continueOrMenu(Program& p) {
@@ -47,15 +79,20 @@ void pageHeader(Program& p) {
     writeAt(p, 2, 2, "DATE    VOL    HIGH      LOW     CLOSE");
 }
 
-void listingLine(Program& p, int row) {
-    const QuoteRecord& q = p.currentQuote;
-    writeAt(p, row, 1, dateText(q.date));
-    // The volume ends in column 12, unless it is so long that it would run into the date.
-    std::string volume = numberText(std::trunc(q.volume));
-    writeAt(p, row, std::max(8, 13 - static_cast<int>(volume.size())), volume);
-    writePrice(p, row, 18, q.high);
-    writePrice(p, row, 27, q.low);
-    writePrice(p, row, 36, q.close);
+// A listing line within 40 columns: as the columns have it, or with whole prices without
+// their ".0" where that is what makes it fit; wider only when no closing up makes room.
+std::string fittedListingText(const QuoteRecord& q) {
+    std::string line = listingText(q, false);
+    return line.size() <= 40 ? line : listingText(q, true);
+}
+
+// The listing of a stock goes to 80 columns when one of its lines needs more than 40 (a
+// 7-digit volume beside three prices of 8 characters).
+bool needsWideLines(Program& p, int records) {
+    const std::string all = readRecords(p, records);
+    for (int r = 1; r <= records; ++r)
+        if (fittedListingText(recordOf(all, r)).size() > 40) return true;
+    return false;
 }
 
 enum class Then { anotherStock, menu };
@@ -63,6 +100,7 @@ enum class Then { anotherStock, menu };
 Then listRange(Program& p, const DateRange& range) {
     int records =
         static_cast<int>(p.portfolio.rows[static_cast<std::size_t>(p.currentStock)].quoteCount);
+    if (needsWideLines(p, records)) showText(p.platform.screen, 80);
     pageHeader(p);
     int row = 4;
     for (int read = 0;;) {
@@ -77,7 +115,7 @@ Then listRange(Program& p, const DateRange& range) {
             writeAt(p, row, 1, "List request satisfied");
             break;
         }
-        listingLine(p, row);
+        writeAt(p, row, 1, fittedListingText(p.currentQuote));
         if (row++ < 23) continue;
         PageAnswer answer = continueOrMenu(p);
         if (answer == PageAnswer::menu) return Then::menu;
@@ -96,7 +134,9 @@ void listQuotes(Program& p) {
             return;
         auto range = askAllQuotesOrRange(p, "List");
         if (!range) continue;
-        if (listRange(p, *range) == Then::menu) return;
+        const Then then = listRange(p, *range);
+        showText(p.platform.screen, 40);
+        if (then == Then::menu) return;
     }
 }
 

@@ -199,7 +199,7 @@ TEST(TerminalOutput, TheScreenLivesWhileTheModemWorks) {
     ASSERT_TRUE(run.awaitText("Dialing 555-0300", std::chrono::seconds(10)));
     EXPECT_EQ(run.shown.find("CONNECT"), std::string::npos);
     EXPECT_TRUE(run.awaitText("CONNECT", std::chrono::seconds(10)));
-    EXPECT_TRUE(run.awaitText("quotes stored", std::chrono::seconds(20)));
+    EXPECT_TRUE(run.awaitText(" added", std::chrono::seconds(20)));
     run.send("99");
     EXPECT_EQ(run.exitStatus(std::chrono::seconds(5)), 0);
 }

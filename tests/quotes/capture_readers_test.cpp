@@ -205,32 +205,41 @@ TEST(RefusedQuotes, CountedAndSaidAtTheEnd) {
         std::string capture, keys;
         bool full;
         const char* said;
+        std::vector<std::string> reasons;
     } cases[] = {
         // A volume over the limit (a message and a key), a bad date (none).
         {'1',
          djPage("IBM", djLine("03/14/88", "12", "11", "11.5", "5000") +
                            djLine("03/15/88", "12", "11", "11.5", "12000000") +
                            djLine("13/45/88", "12", "11", "11.5", "100")),
-         "x", false, "1 quote stored, 2 refused"},
+         "x", false, "1 added, 2 refused",
+         {"1 over 9,999,999: 880315", "1 with a date error: 13/45/88"}},
         {'2', "IBM,INTL,2\r\n880314,10000000,2,1,1,0\r\n880315,1,2,1,1,0\r\n", "x", false,
-         "1 quote stored, 1 refused"},
+         "1 added, 1 refused", {"1 over 9,999,999"}},
         // A full stock: the quote refused at the limit, and the row passed over after it.
         {'2', "IBM,INTL,3\r\n890101,1,2,1,1,0\r\n890102,1,2,1,1,0\r\n890103,1,2,1,1,0\r\n", "x",
-         true, "1 quote stored, 2 refused"},
+         true, "1 added, 2 refused", {"2 past the 550 a stock holds"}},
         {'3', "IBM,INTL,0,0\r\n890101,1,2,1,1\r\n890102,1,2,1,1\r\n890103,1,2,1,1\r\n\r\n", "x",
-         true, "1 quote stored, 2 refused"},
+         true, "1 added, 2 refused", {"2 past the 550 a stock holds: 890102"}},
         // A date that is no YYMMDD (a fraction of a day) is a date error now.
         {'3', "IBM,INTL,0,0\r\n880317.5,1,2,1,1\r\n880318,1,2,1,1\r\n\r\n", "x", false,
-         "1 quote stored, 1 refused"},
+         "1 added, 1 refused", {"1 with a date error: 880317.5"}},
         // Nothing refused: the count alone.
-        {'3', "IBM,INTL,0,0\r\n890101,1,2,1,1\r\n\r\n", "", false, "1 quote stored"},
+        {'3', "IBM,INTL,0,0\r\n890101,1,2,1,1\r\n\r\n", "", false, "1 added", {}},
     };
     for (const auto& c : cases) {
         Capture capture(entry(c.service, c.keys + "{snap end}"), c.capture,
                         {{"IBM", c.full ? nearlyFull() : std::vector<QuoteRecord>{}}});
         downloadEntry(capture.p);
-        const std::string row = capture.snapRows("end")[7];
-        EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), c.said) << c.capture;
+        const std::vector<std::string> rows = capture.snapRows("end");
+        auto trimmed = [](const std::string& row) {
+            return row.substr(0, row.find_last_not_of(' ') + 1);
+        };
+        EXPECT_EQ(trimmed(rows[7]), c.said) << c.capture;
+        std::vector<std::string> reasons;
+        for (std::size_t row = 11; row < 24 && !trimmed(rows[row]).empty(); ++row)
+            reasons.push_back(trimmed(rows[row]));
+        EXPECT_EQ(reasons, c.reasons) << c.capture;
     }
 }
 
