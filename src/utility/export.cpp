@@ -1,5 +1,7 @@
 #include "utility/export.h"
 
+#include <charconv>
+
 #include "quotes/stock_picker.h"
 #include "shell/console.h"
 #include "shell/failures.h"
@@ -39,25 +41,60 @@ std::string difTrailer() {
     return "-1,0\r\nEOD\r\n";
 }
 
+std::string isoDate(float date) {
+    const std::string digits = dateDigits(date);
+    return std::to_string(yearOf(date)) + "-" + digits.substr(2, 2) + "-" + digits.substr(4, 2);
+}
+
+std::string exactNumber(float value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+    return std::string(text, end);
+}
+
+std::string csvExportLine(const QuoteRecord& q) {
+    return isoDate(q.date) + "," + exactNumber(q.high) + "," + exactNumber(q.low) + "," +
+           exactNumber(q.close) + "," + exactNumber(q.volume) + "\r\n";
+}
+
 namespace {
 
-enum class Form { ascii, dif };
+enum class Form { ascii, dif, csv };
 
 std::optional<Form> askForm(Program& p) {
-    writeAt(p, p.platform.screen.text.cursorRow + 2, 3, "Export Ascii or DIF File (A/D)?");
+    writeAt(p, p.platform.screen.text.cursorRow + 2, 3, "Export Ascii, DIF or CSV File (A/D/C)?");
     for (;;) {
         int code = readKey(p).code;
         if (code == 'A') return Form::ascii;
         if (code == 'D') return Form::dif;
+        if (code == 'C') return Form::csv;
         if (code == 27) return std::nullopt;
     }
+}
+
+const char* extensionOf(Form form) {
+    switch (form) {
+    case Form::ascii: return ".LST";
+    case Form::dif: return ".DIF";
+    case Form::csv: return ".CSV";
+    }
+    return "";
+}
+
+std::string lineOf(Form form, const QuoteRecord& q) {
+    switch (form) {
+    case Form::ascii: return asciiExportLine(q);
+    case Form::dif: return difRow(q);
+    case Form::csv: return csvExportLine(q);
+    }
+    return "";
 }
 
 constexpr std::size_t exportChunk = 1 << 14;
 
 std::string exportName(const Program& p, Form form) {
     std::string name = stockFileName(p);
-    return name.substr(0, name.size() - 4) + (form == Form::ascii ? ".LST" : ".DIF");
+    return name.substr(0, name.size() - 4) + extensionOf(form);
 }
 
 } // namespace
@@ -89,16 +126,16 @@ void exportFile(Program& p) {
             }
         }
         // Written as it goes, a few kilobytes at a time.
-        std::string text = *form == Form::dif ? difHeader(count) : "";
+        std::string text = *form == Form::dif   ? difHeader(count)
+                           : *form == Form::csv ? csvExportHeader
+                                                : "";
         auto write = [&] {
             runStep(p, step::writeExport, [&] { writeBytes(p.platform.files, out, text); });
             text.clear();
         };
         for (int r = 1; r <= records; ++r) {
             readQuote(p, r);
-            if (inRange())
-                text +=
-                    *form == Form::dif ? difRow(p.currentQuote) : asciiExportLine(p.currentQuote);
+            if (inRange()) text += lineOf(*form, p.currentQuote);
             if (text.size() >= exportChunk) write();
         }
         if (*form == Form::dif) text += difTrailer();

@@ -1,4 +1,6 @@
-// Export of one stock's quotes to an ASCII (".LST") or DIF (".DIF") file beside it.
+// Export of one stock's quotes to an ASCII (".LST"), DIF (".DIF") or CSV (".CSV") file beside
+// it. LST and DIF write the date as the text "YY/MM/DD", as other programs read them; CSV
+// writes a header and ISO dates (2007-12-31), which a spreadsheet reads as the day it is.
 #pragma once
 #include <string>
 
@@ -15,5 +17,12 @@ std::string asciiExportLine(const QuoteRecord& quote);
 std::string difHeader(int count);
 std::string difRow(const QuoteRecord& quote);
 std::string difTrailer();
+// The shortest decimal text that reads back as the same single, as many digits as that
+// takes (1026.8125, where seven digits would give another number): what the CSV form writes.
+std::string exactNumber(float value);
+inline constexpr const char* csvExportHeader = "Date,High,Low,Close,Volume\r\n";
+std::string csvExportLine(const QuoteRecord& quote);
+// A date as ISO writes it: 2007-12-31.
+std::string isoDate(float date);
 
 } // namespace valomire

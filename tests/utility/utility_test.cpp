@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "store/dates.h"
 #include "store/portfolio_table.h"
 #include "support/harness.h"
 #include "utility/export.h"
@@ -135,6 +136,94 @@ TEST(Export, ASpreadsheetReadsTheNumbersBack) {
             EXPECT_FLOAT_EQ(std::stof(cells[i][3]), q.low) << name;
             EXPECT_FLOAT_EQ(std::stof(cells[i][4]), q.close) << name;
         }
+    }
+}
+
+// 550 quotes of 1999 to 2012, a week or so apart: prices of up to 7 digits with their
+// decimals, volumes up to 9,999,999, every year of the span.
+std::vector<QuoteRecord> fourteenYears() {
+    std::vector<QuoteRecord> quotes;
+    int i = 0;
+    for (int day = toDayNumber(990104).dayNumber; quotes.size() < 550; day += 9, ++i) {
+        const float close = 0.5f + static_cast<float>(i) * 17.375f + (i % 7) * 0.0625f;
+        quotes.push_back({fromDayNumber(day), static_cast<float>(i * 18181 % 10000000), close + 1,
+                          close - 0.25f, close});
+    }
+    quotes.back().volume = 9999999;
+    quotes.back().high = 1000000; // a whole number of seven digits, written out in full
+    return quotes;
+}
+
+// The days since 30 December 1899, as a spreadsheet keeps a date.
+long spreadsheetDay(float date) {
+    return toDayNumber(date).dayNumber + 18263; // 1 January 1950 is day 18264
+}
+
+std::vector<std::vector<std::string>> csvCells(const std::string& text) {
+    std::istringstream rows(text);
+    std::vector<std::vector<std::string>> cells;
+    for (std::string line; std::getline(rows, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> row;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, ',');) row.push_back(field);
+        cells.push_back(row);
+    }
+    return cells;
+}
+
+TEST(Export, TheCsvFormIsReadBackDayForDayByASpreadsheetAndByPython) {
+    const std::vector<QuoteRecord> quotes = fourteenYears();
+    ASSERT_EQ(yearOf(quotes.back().date), 2012);
+    Utilities u("2IBM{Enter}yc9", {{"IBM", quotes}});
+    utilityMenu(u.p);
+    const std::string exported = readFile(u.dir / "IBM.CSV");
+    ASSERT_EQ(exported.substr(0, 28), "Date,High,Low,Close,Volume\r\n");
+    EXPECT_EQ(exported.substr(28, 38), "1999-01-04,1.5,0.25,0.5,0\r\n"
+                                       "1999-01-13,");
+    EXPECT_NE(exported.find(",1000000,"), std::string::npos);
+    if (std::system("command -v ssconvert >/dev/null 2>&1") == 0) {
+        // Its values as the spreadsheet holds them: a date is the number of its day.
+        const std::filesystem::path raw = u.dir / "raw.txt";
+        ASSERT_EQ(std::system(("ssconvert -O format=raw --export-type=Gnumeric_stf:stf_assistant '" +
+                               (u.dir / "IBM.CSV").string() + "' '" + raw.string() +
+                               "' >/dev/null 2>&1")
+                                  .c_str()),
+                  0);
+        const auto cells = csvCells(readFile(raw));
+        ASSERT_EQ(cells.size(), quotes.size() + 1);
+        for (std::size_t i = 0; i < quotes.size(); ++i) {
+            const QuoteRecord& q = quotes[i];
+            const auto& row = cells[i + 1];
+            ASSERT_EQ(row.size(), 5u);
+            EXPECT_EQ(std::stol(row[0]), spreadsheetDay(q.date)) << isoDate(q.date);
+            EXPECT_EQ(std::stof(row[1]), q.high) << row[1];
+            EXPECT_EQ(std::stof(row[2]), q.low) << row[2];
+            EXPECT_EQ(std::stof(row[3]), q.close) << row[3];
+            EXPECT_EQ(std::stof(row[4]), q.volume) << row[4];
+        }
+    }
+    // Python's csv module and its datetime: each date the day it is, each number the single.
+    const ShellRun python = runInShell(
+        u.dir.path, "python3 -c 'import csv, datetime, struct, sys\n"
+               "r = list(csv.DictReader(open(\"IBM.CSV\", newline=\"\")))\n"
+               "for row in r:\n"
+               "  d = datetime.date.fromisoformat(row[\"Date\"])\n"
+               "  f = [struct.unpack(\"<f\", struct.pack(\"<f\", float(row[k])))[0] for k in "
+               "(\"High\", \"Low\", \"Close\", \"Volume\")]\n"
+               "  print(d.toordinal(), *[repr(x) for x in f])\n'");
+    if (python.status == 127) GTEST_SKIP() << "no python3";
+    ASSERT_EQ(python.status, 0) << python.err;
+    std::istringstream lines(python.out);
+    for (const QuoteRecord& q : quotes) {
+        long ordinal = 0;
+        double high = 0, low = 0, close = 0, volume = 0;
+        ASSERT_TRUE(lines >> ordinal >> high >> low >> close >> volume);
+        EXPECT_EQ(ordinal, spreadsheetDay(q.date) + 693594); // 30 December 1899's ordinal
+        EXPECT_EQ(static_cast<float>(high), q.high);
+        EXPECT_EQ(static_cast<float>(low), q.low);
+        EXPECT_EQ(static_cast<float>(close), q.close);
+        EXPECT_EQ(static_cast<float>(volume), q.volume);
     }
 }
 
