@@ -160,7 +160,47 @@ Task captureTask(const char* name, char service, const std::string& capture) {
         }};
 }
 
+// Download Entry of a CSV file for IBM: a day it holds updated, two days added, one of them
+// before its last (so the stock file is rewritten in date order), and the file deleted.
+const Quotes csvDays = {{880302, 700, 31, 29, 30}, {880304, 701, 41, 39, 40},
+                        {880309, 702, 51, 49, 50}};
+
+std::string csvOf(const Quotes& quotes) {
+    std::string text = "Date,High,Low,Close,Volume\r\n";
+    for (const QuoteRecord& q : quotes) {
+        const std::string date = number(q.date);
+        text += "19" + date.substr(0, 2) + "-" + date.substr(2, 2) + "-" + date.substr(4, 2) + "," +
+                number(q.high) + "," + number(q.low) + "," + number(q.close) + "," +
+                number(q.volume) + "\r\n";
+    }
+    return text;
+}
+
+Quotes sortedByDate(Quotes quotes) {
+    std::sort(quotes.begin(), quotes.end(),
+              [](const QuoteRecord& a, const QuoteRecord& b) { return a.date < b.date; });
+    return quotes;
+}
+
+// The stock as it was, or as the reading left it, and nothing between.
+void oldOrNew(const Counted& c, const Quotes& before, const Quotes& after, const std::string& at,
+              bool done) {
+    ASSERT_TRUE(c.count("IBM")) << at;
+    const Quotes& got = c.at("IBM");
+    EXPECT_TRUE(got == before || got == after) << at << ": " << got.size() << " quotes";
+    EXPECT_TRUE(!done || got == after) << at;
+}
+
+Quotes fullIbm() {
+    return quotesOn(weekdaysFrom(860101, 550));
+}
+
 std::vector<Task> tasks() {
+    Quotes ibmWithCsv = {ibm[0], csvDays[0], ibm[2], csvDays[1], ibm[3], ibm[4], csvDays[2]};
+    const Quotes newerDays = quotesOn(weekdaysFrom(880301, 10), 900);
+    Quotes fullWithNewer = fullIbm();
+    fullWithNewer.erase(fullWithNewer.begin(), fullWithNewer.begin() + 10);
+    fullWithNewer.insert(fullWithNewer.end(), newerDays.begin(), newerDays.end());
     Quotes ibmBeyondRange;
     for (const auto& q : ibm)
         if (q.date < 880302 || q.date > 880303) ibmBeyondRange.push_back(q);
@@ -193,6 +233,19 @@ std::vector<Task> tasks() {
         captureTask("a Dow Jones capture read", '1', dowJonesCapture()),
         captureTask("a CompuServe capture read", '2', compuServeCapture()),
         captureTask("a Warner capture read", '3', warnerCapture()),
+        {"a CSV file read: a day updated, days added before and after the last", "23ibm.csv{Enter}4y99",
+         [](const std::filesystem::path& dir) { writeFile(dir / "IBM.CSV", csvOf(csvDays)); },
+         [=](const Counted& c, const std::filesystem::path&, const std::string& at, bool done) {
+             oldOrNew(c, ibm, sortedByDate(ibmWithCsv), at, done);
+         }},
+        {"a CSV file read into a full stock, its oldest dropped", "23ibm.csv{Enter}4yy99",
+         [=](const std::filesystem::path& dir) {
+             writePortfolio(dir, {{"IBM", fullIbm()}, {"KO", ko}});
+             writeFile(dir / "IBM.CSV", csvOf(newerDays));
+         },
+         [=](const Counted& c, const std::filesystem::path&, const std::string& at, bool done) {
+             oldOrNew(c, fullIbm(), fullWithNewer, at, done);
+         }},
         {"quotes of a range deleted", "24IBM{Enter}n880302{Enter}880303{Enter}y{Esc}99",
          noPreparation,
          [=](const Counted& c, const std::filesystem::path&, const std::string& at, bool done) {
@@ -261,11 +314,13 @@ TEST(Crash, AKillAtAnyFileOperationLosesNothing) {
             if (completed) {
                 EXPECT_EQ(run.status, 0) << at;
             }
-            task.check(countedStocks(dir.path, at), dir.path, at, completed);
-            // And the program opens the portfolio again.
+            // The program opens the portfolio again, which finishes or undoes a change of
+            // several files that the kill cut short; then the files agree.
             ProgramRun again = runProgram(dir.path, "{snap open}9");
             EXPECT_EQ(again.status, 0) << at;
             EXPECT_EQ(again.snapRows("open").at(3).substr(16, 9), "Main Menu") << at;
+            EXPECT_FALSE(std::filesystem::exists(dir / "MKTJRNL")) << at;
+            task.check(countedStocks(dir.path, at), dir.path, at, completed);
         }
         EXPECT_TRUE(completed) << task.name << " has more than 400 file operations";
     }
@@ -297,10 +352,10 @@ TEST(Crash, AFullDiskLosesNothing) {
                 GTEST_SKIP() << "no small file system can be mounted here";
             std::string at =
                 std::string(task.name) + ", with " + std::to_string(free) + " bytes free";
-            task.check(countedStocks(dir.path, at), dir.path, at, false);
             ProgramRun again = runProgram(dir.path, "{snap open}9");
             EXPECT_EQ(again.status, 0) << at;
             EXPECT_EQ(again.snapRows("open").at(3).substr(16, 9), "Main Menu") << at;
+            task.check(countedStocks(dir.path, at), dir.path, at, false);
         }
     }
 }
