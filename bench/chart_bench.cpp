@@ -214,36 +214,6 @@ BENCHMARK_CAPTURE(terminalKeyToFrame, sixel, "sixel", "\x1b\\", "\x1b\\")
 
 // A program started in the demo's directory as std::system starts one (no copy of this large
 // process's page tables), but without a shell.
-pid_t spawned(const std::vector<std::string>& words) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, demo().root.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) child = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return child;
-}
-
-// Whether the program ran to its end (status 0, or 3 at the end of a key script).
-bool ranToItsEnd(pid_t child) {
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3);
-}
-
-// The peak memory of a running process so far, in kilobytes.
-long peakKilobytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return 0;
-}
-
 // A headless run of a key script by a program (ours, or the build named in VALOMIRE_BASELINE
 // to compare with), the script's work and then the keys that end it; the peak memory as a
 // counter.
@@ -255,11 +225,11 @@ void headlessRun(benchmark::State& state, const std::string& program, const std:
                                         keys,    "--snap-dir", "snaps"};
     };
     for (auto _ : state)
-        if (!ranToItsEnd(spawned(words(work + ending))))
+        if (!ranToItsEnd(spawned(words(work + ending), demo().root)))
             return state.SkipWithError("the run failed");
     // Once more, held for a moment before its end, for its peak memory (what the kernel
     // counts of a process before it is exec'd is this one's, not the program's).
-    const pid_t child = spawned(words(work + "{sleep 400}" + ending));
+    const pid_t child = spawned(words(work + "{sleep 400}" + ending), demo().root);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     state.counters["peak_MB"] = static_cast<double>(peakKilobytes(child)) / 1024;
     ranToItsEnd(child);
@@ -314,7 +284,7 @@ BENCHMARK(gnuplotChart)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The least a run can cost: starting a program that does nothing, the same way.
 void trueRun(benchmark::State& state) {
     for (auto _ : state)
-        if (!ranToItsEnd(spawned({"/bin/true"}))) state.SkipWithError("/bin/true failed");
+        if (!ranToItsEnd(spawned({"/bin/true"}, demo().root))) state.SkipWithError("/bin/true failed");
 }
 BENCHMARK(trueRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -67,30 +67,36 @@ void CaptureReading::skipNumber() {
     skipItem(items);
 }
 
+namespace {
+
+// The first CR or LF from a place of a text on, or its end.
+std::size_t lineEndFrom(std::string_view text, std::size_t at) {
+    while (at < text.size() && text[at] != '\r' && text[at] != '\n') ++at;
+    return at;
+}
+
+} // namespace
+
 std::optional<std::string_view> CaptureReading::lineView() {
     nextItemAt();
     lineTooLong = false;
     if (items.at >= content.size()) return std::nullopt;
-    if (!fileEnded && content.find_first_of("\r\n", items.at) == std::string::npos) {
+    std::size_t end = lineEndFrom(content, items.at);
+    const std::size_t start = items.at;
+    if (end == content.size() && !fileEnded) {
         // Longer than a stretch: nothing of it is read as a line of its own.
         lineTooLong = true;
-        while (!fileEnded && content.find_first_of("\r\n", items.at) == std::string::npos) {
+        while (end == content.size() && !fileEnded) {
             items.at = content.size();
             readMore();
+            end = lineEndFrom(content, 0);
         }
-        const std::size_t end = std::min(content.find_first_of("\r\n", items.at), content.size());
-        items.at = end;
-        if (items.at < content.size() && content[items.at] == '\r') ++items.at;
-        if (items.at < content.size() && content[items.at] == '\n') ++items.at;
-        return std::string_view{};
     }
-    const std::string_view rest = std::string_view(content).substr(items.at);
-    const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
-    std::size_t next = end;
-    if (next < rest.size() && rest[next] == '\r') ++next;
-    if (next < rest.size() && rest[next] == '\n') ++next;
-    items.at += next;
-    return rest.substr(0, end);
+    items.at = end;
+    if (items.at < content.size() && content[items.at] == '\r') ++items.at;
+    if (items.at < content.size() && content[items.at] == '\n') ++items.at;
+    if (lineTooLong) return std::string_view{};
+    return std::string_view(content).substr(start, end - start);
 }
 
 bool captureSymbolIsValid(std::string_view symbol) {

@@ -34,10 +34,14 @@ std::string lowered(std::string_view text) {
     return lower;
 }
 
+bool isBlank(char ch) {
+    return ch == ' ' || ch == '\t';
+}
+
 std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 bool allDigits(std::string_view text) {
@@ -553,31 +557,39 @@ CsvLayout csvLayoutOf(std::string_view header) {
 }
 
 std::vector<std::string> csvFields(std::string_view line, char separator) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char ch = line[i];
-        if (quoted) {
-            if (ch == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else if (ch == '"') {
-                quoted = false;
-            } else {
-                fields.back() += ch;
+    std::vector<std::string> fields;
+    fields.reserve(8);
+    std::size_t at = 0;
+    for (;;) {
+        std::string field;
+        // A field's plain stretches are taken whole; a quoted one character by character.
+        while (at < line.size() && line[at] != separator) {
+            if (line[at] != '"') {
+                std::size_t end = at;
+                while (end < line.size() && line[end] != separator && line[end] != '"') ++end;
+                field.append(line, at, end - at);
+                at = end;
+                continue;
             }
-        } else if (ch == '"') {
-            quoted = true;
-        } else if (ch == separator) {
-            // Blanks between the fields of a file of blanks are one separator.
-            if (separator == ' ' && trimmed(fields.back()).empty() && fields.size() > 1) continue;
-            fields.emplace_back();
-        } else {
-            fields.back() += ch;
+            for (++at; at < line.size(); ++at) {
+                if (line[at] != '"') {
+                    field += line[at];
+                } else if (at + 1 < line.size() && line[at + 1] == '"') {
+                    field += '"';
+                    ++at;
+                } else {
+                    ++at;
+                    break;
+                }
+            }
         }
+        fields.emplace_back(trimmed(field));
+        if (at >= line.size()) return fields;
+        ++at; // the separator
+        // Blanks between the fields of a file of blanks are one separator.
+        if (separator == ' ')
+            while (at < line.size() && line[at] == ' ') ++at;
     }
-    for (std::string& field : fields) field = std::string(trimmed(field));
-    return fields;
 }
 
 CsvDate csvDateOf(std::string_view text) {
@@ -621,7 +633,18 @@ TradingDate csvDate(std::string_view text, DateOrder order) {
 }
 
 std::optional<float> csvNumber(std::string_view text, bool decimalComma, bool volume) {
-    std::string plain = plainNumberText(trimmed(text), decimalComma);
+    text = trimmed(text);
+    // The usual number, digits and a point, is read as it stands.
+    if (!decimalComma && !text.empty() &&
+        std::all_of(text.begin(), text.end(), [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.' || ch == '-'; })) {
+        double value = 0;
+        auto [end, error] =
+            std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+        if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+            return std::nullopt;
+        return static_cast<float>(value);
+    }
+    std::string plain = plainNumberText(text, decimalComma);
     double scale = 1;
     if (volume && !plain.empty()) {
         const char unit = static_cast<char>(std::toupper(static_cast<unsigned char>(plain.back())));
