@@ -42,6 +42,13 @@ std::vector<Replacement> replacementsOf(const std::string& text) {
 
 } // namespace
 
+void writeScratchText(DosFileSystem& fs, const std::string& name, std::string_view text) {
+    DosFile file = createFile(fs, name);
+    writeBytes(fs, file, text);
+    syncFile(fs, file);
+    closeFile(fs, file);
+}
+
 void replaceTogether(DosFileSystem& fs, const std::string& prefix,
                      const std::vector<Replacement>& replacements) {
     const std::string journal = prefix + journalName;

@@ -24,6 +24,8 @@ struct Replacement {
     std::string target;
 };
 
+// A text written into a scratch file of a change, durably.
+void writeScratchText(DosFileSystem& fs, const std::string& name, std::string_view text);
 // The journal written, the replacements made in order, the journal deleted. `prefix` is
 // the portfolio's path prefix.
 void replaceTogether(DosFileSystem& fs, const std::string& prefix,

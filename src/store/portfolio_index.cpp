@@ -58,14 +58,31 @@ bool removedWithItsFile(const PortfolioEntry& entry) {
 
 bool savePortfolioIndex(Program& p) {
     DosFileSystem& fs = p.platform.files;
+    // The volume units go with the index that names their stocks, in one change, when a
+    // stock lost its unit (deleted, renamed, emptied) or a reading gave one.
+    keepUnitsOfHeldStocks(p.volumeUnits, p.portfolio);
+    const std::vector<Replacement> change = {{indexScratchName, "PORTFILE"},
+                                             {unitsScratchName, unitsFileName}};
     for (;;) {
         Continue then = runStep(p, step::rewriteIndexFirst, [&] {
-            writeInPlaceOf(fs, scratchFileName(p), indexFileName(p),
-                           portfolioIndexText(p.portfolio));
+            if (!p.volumeUnits.changed) {
+                writeInPlaceOf(fs, scratchFileName(p), indexFileName(p),
+                               portfolioIndexText(p.portfolio));
+                return;
+            }
+            writeScratchText(fs, p.portfolioPathPrefix + indexScratchName,
+                             portfolioIndexText(p.portfolio));
+            writeScratchText(fs, p.portfolioPathPrefix + unitsScratchName,
+                             volumeUnitsText(p.volumeUnits));
+            replaceTogether(fs, p.portfolioPathPrefix, change);
         });
-        if (then == Continue::nextStep) return true;
+        if (then == Continue::nextStep) {
+            p.volumeUnits.changed = false;
+            return true;
+        }
         if (then == Continue::gaveUp) {
             discardFile(fs, scratchFileName(p));
+            discardChange(fs, p.portfolioPathPrefix, change);
             p.messageText = "Portfolio index not saved";
             showMessageAndWait(p);
             return false;

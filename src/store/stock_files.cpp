@@ -187,22 +187,11 @@ void prepareAppend(Program& p) {
         truncateFile(p.platform.files, stock, size - size % recordSize);
 }
 
-namespace {
-
-// Writes a text into a scratch file of the change, durably.
-void writeScratchText(DosFileSystem& fs, const std::string& name, std::string_view text) {
-    DosFile file = createFile(fs, name);
-    writeBytes(fs, file, text);
-    syncFile(fs, file);
-    closeFile(fs, file);
-}
-
-} // namespace
-
 void replaceStockFile(Program& p, int stepNumber) {
     DosFileSystem& fs = p.platform.files;
     // The index as the table now stands counts the new file: the two go in as one change,
     // with the volume units when a reading changed them, so that they agree at every moment.
+    keepUnitsOfHeldStocks(p.volumeUnits, p.portfolio);
     std::vector<Replacement> change = {{"MKTUPD", trimmedSymbol(p.stockSymbolSlot) + ".STK"},
                                        {indexScratchName, "PORTFILE"}};
     if (p.volumeUnits.changed) change.push_back({unitsScratchName, unitsFileName});

@@ -22,6 +22,15 @@ void holdInHundreds(VolumeUnits& units, std::string_view symbol, bool hundreds) 
     units.changed = true;
 }
 
+void keepUnitsOfHeldStocks(VolumeUnits& units, const PortfolioTable& table) {
+    const std::size_t before = units.inHundreds.size();
+    std::erase_if(units.inHundreds, [&](const std::string& symbol) {
+        const int row = findStock(table, symbol);
+        return row == 0 || table.rows[static_cast<std::size_t>(row)].quoteCount <= 0;
+    });
+    if (units.inHundreds.size() != before) units.changed = true;
+}
+
 std::string volumeUnitsText(const VolumeUnits& units) {
     std::vector<std::string> symbols = units.inHundreds;
     std::sort(symbols.begin(), symbols.end());

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/portfolio_table.h"
+
 namespace valomire {
 
 inline constexpr const char* unitsFileName = "UNITS";
@@ -20,6 +22,9 @@ struct VolumeUnits {
 
 bool heldInHundreds(const VolumeUnits& units, std::string_view symbol);
 void holdInHundreds(VolumeUnits& units, std::string_view symbol, bool hundreds);
+// Only stocks of the table that hold quotes keep their unit: one deleted, renamed or
+// emptied loses it, so that a stock of its symbol added later starts in shares.
+void keepUnitsOfHeldStocks(VolumeUnits& units, const PortfolioTable& table);
 // "UNITS" as the table of units gives it, and the table of such a text; a line that is no
 // symbol of a stock file and 100 is passed over.
 std::string volumeUnitsText(const VolumeUnits& units);

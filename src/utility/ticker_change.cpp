@@ -40,7 +40,10 @@ void changeTickerSymbol(Program& p) {
                 linkFile(p.platform.files, oldFile, stockFileName(p));
             }) != Continue::nextStep)
             continue; // rule 34: the utility starts again
-        p.portfolio.rows[static_cast<std::size_t>(row)].symbol = symbol8(symbol);
+        // Its volumes keep their unit under the new name.
+        PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(row)];
+        holdInHundreds(p.volumeUnits, symbol, heldInHundreds(p.volumeUnits, entry.symbol));
+        entry.symbol = symbol8(symbol);
         rewritePortfolioIndex(p);
         runStep(p, step::deleteOldTickerFile, [&] { deleteFile(p.platform.files, oldFile); });
         return;

@@ -364,5 +364,32 @@ TEST(CsvFiles, AStockHeldInSharesIsSwitchedToHundredsOnlyWithItsQuotes) {
     EXPECT_EQ(got[11].volume, 200000);
 }
 
+TEST(VolumeUnits, AStockInHundredsStaysInHundredsWhateverReadsIt) {
+    TempDir dir;
+    writeFile(dir / "CONFIG.FIL", defaultConfigFile("C:"));
+    writePortfolio(dir.path, {{"ACME", {}}});
+    writeFile(dir / "ACME.CSV", "Date,Close,Volume\n2049-12-27,10,20000000\n2049-12-28,10,5000\n");
+    writeFile(dir / "WCS.TXT", "ACME,ACME INC,0,0\r\n491229,12345600,12,10,11\r\n\r\n");
+    ProgramRun run = runProgram(dir.path, "23ACME.CSV{Enter}4yn"     // CSV: Y to hundreds
+                                          "3WCS.TXT{Enter}3n"        // a capture in shares
+                                          "2ACME{Enter}491230{Enter}123456{Enter}12{Enter}10{Enter}"
+                                          "11{Enter}{snap typed}{Enter}99");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(readFile(dir / "UNITS"), "ACME,100\r\n");
+    const std::vector<QuoteRecord> got = stockQuotes(dir / "ACME.STK");
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].volume, 200000);
+    EXPECT_EQ(got[1].volume, 50);
+    EXPECT_EQ(got[2].volume, 123456); // the capture's 12,345,600 shares
+    EXPECT_EQ(got[3].volume, 1235);   // the 123,456 typed
+    EXPECT_EQ(run.snapRows("typed")[14].substr(0, 38), "  Volume in shares, stored in hundreds");
+    // A new name keeps the unit; a stock deleted loses it, so that a new stock of its
+    // symbol starts in shares.
+    ASSERT_EQ(runProgram(dir.path, "45ACME{Enter}ACMX{Enter}99").status, 0);
+    EXPECT_EQ(readFile(dir / "UNITS"), "ACMX,100\r\n");
+    ASSERT_EQ(runProgram(dir.path, "24ACMX{Enter}yy{Esc}99").status, 0);
+    EXPECT_EQ(readFile(dir / "UNITS"), "");
+}
+
 } // namespace
 } // namespace valomire::testing
