@@ -255,7 +255,8 @@ StockRows* stockOf(CsvFile& file, const std::string& fileSymbol) {
 
 // Reads the rows after the header into the file's stocks; the rows refused on the way
 // are counted with their reasons.
-void readRows(CaptureReading& r, const CsvColumns& c, const CsvLayout& layout, CsvFile& file) {
+void readRows(CaptureReading& r, const CsvColumns& c, const CsvLayout& layout,
+              const std::string& header, CsvFile& file) {
     const int last = std::max({c.date, c.high, c.low, c.close, c.volume, c.symbol});
     std::uint32_t sequence = 0;
     while (auto line = r.lineView()) {
@@ -263,7 +264,8 @@ void readRows(CaptureReading& r, const CsvColumns& c, const CsvLayout& layout, C
             refuse(r, Why::lineTooLong);
             continue;
         }
-        if (trimmed(*line).empty()) continue;
+        // The header again is where a second export was appended to the first.
+        if (trimmed(*line).empty() || trimmed(*line) == header) continue;
         const std::vector<std::string> fields = csvFields(*line, layout.separator);
         auto field = [&](int at) -> std::string_view {
             if (at < 0 || at >= static_cast<int>(fields.size())) return {};
@@ -682,6 +684,7 @@ void readCsv(CaptureReading& r) {
     Program& p = r.p;
     std::optional<CsvColumns> columns;
     CsvLayout layout;
+    std::string header;
     // Past a byte-order mark and the blank lines to the header.
     while (!columns) {
         auto line = r.lineView();
@@ -689,6 +692,7 @@ void readCsv(CaptureReading& r) {
         std::string_view text = *line;
         if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         if (trimmed(text).empty()) continue;
+        header = std::string(trimmed(text));
         layout = csvLayoutOf(text);
         columns = csvColumns(csvFields(text, layout.separator));
         if (!columns || r.lineTooLong) {
@@ -698,7 +702,7 @@ void readCsv(CaptureReading& r) {
         }
     }
     CsvFile file;
-    readRows(r, *columns, layout, file);
+    readRows(r, *columns, layout, header, file);
     if (!decideDateOrder(r, file)) return;
     for (StockRows& stock : file.stocks) {
         stock.days = daysOf(stock.rows, file.order);

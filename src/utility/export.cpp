@@ -72,6 +72,16 @@ std::optional<Form> askForm(Program& p) {
     }
 }
 
+bool replaceWhenTold(Program& p, const std::string& name) {
+    const std::string shown = name.substr(p.portfolioPathPrefix.size());
+    writeAt(p, p.platform.screen.text.cursorRow + 2, 3, shown + " exists: replace (Y/N)?");
+    for (;;) {
+        const int code = readKey(p).code;
+        if (code == 'Y' || code == 13) return true;
+        if (code == 'N' || code == 27) return false;
+    }
+}
+
 const char* extensionOf(Form form) {
     switch (form) {
     case Form::ascii: return ".LST";
@@ -107,6 +117,11 @@ void exportFile(Program& p) {
         if (!range) continue;
         auto form = askForm(p);
         if (!form) continue;
+        // SYMBOL.CSV is also the name a site's download of the stock is saved under, maybe
+        // the only copy of its history: a CSV export replaces such a file only when told to.
+        if (*form == Form::csv && fileExists(p.platform.files, exportName(p, *form)) &&
+            !replaceWhenTold(p, exportName(p, *form)))
+            continue;
         DosFile& out = p.channels[channel::text];
         abandonFile(out);
         runStep(p, step::createExport,

@@ -285,8 +285,8 @@ TEST(CsvFiles, OneQuoteADayAndCountsThatAreTrue) {
         std::vector<FixtureStock> stocks;
         const char *keys, *said;
     } cases[] = {
-        {"5,000 days and their last 1,000 again", header + whole + lastThousand, {{"ACME", {}}},
-         "", "550 added, 4450 refused"},
+        {"5,000 days and their last 1,000 again, each export with its header",
+         header + whole + header + lastThousand, {{"ACME", {}}}, "", "550 added, 4450 refused"},
         {"5,000 days a hundred times over", hundredTimes, {{"ACME", {}}}, "",
          "550 added, 4450 refused"},
         {"room for 540: the 540 latest days", header + csvOf(last(years, 500)) + lastThousand,

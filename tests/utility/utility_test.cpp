@@ -178,6 +178,12 @@ TEST(Export, TheCsvFormIsReadBackDayForDayByASpreadsheetAndByPython) {
     Utilities u("2IBM{Enter}yc9", {{"IBM", quotes}});
     utilityMenu(u.p);
     const std::string exported = readFile(u.dir / "IBM.CSV");
+    // A file of that name (a site's download) is replaced only when the user says so.
+    Utilities asked("2IBM{Enter}yc{snap asked}n{Esc}9", {{"IBM", quotes}});
+    writeFile(asked.dir / "IBM.CSV", "a download");
+    utilityMenu(asked.p);
+    EXPECT_NE(asked.snap("asked").find("IBM.CSV exists: replace (Y/N)?"), std::string::npos);
+    EXPECT_EQ(readFile(asked.dir / "IBM.CSV"), "a download");
     ASSERT_EQ(exported.substr(0, 28), "Date,High,Low,Close,Volume\r\n");
     EXPECT_EQ(exported.substr(28, 38), "1999-01-04,1.5,0.25,0.5,0\r\n"
                                        "1999-01-13,");
