@@ -353,5 +353,29 @@ TEST(HostileCapture, MalformedContentEndsInAMessage) {
     }
 }
 
+TEST(ReadingCounts, WholeOnTheRowsTheyAreShownOn) {
+    const struct {
+        int stocks, added, updated, refused;
+        std::vector<std::string> rows;
+        const char* summary;
+    } cases[] = {
+        {1, 2, 0, 0, {"2 added"}, "1 stock, 2 added"},
+        {2, 199, 64, 3, {"199 added, 64 updated, 3 refused"}, "2 stocks, 199 added, 64 updated"},
+        {1, 0, 0, 1047, {"0 added, 1047 refused"}, "1 stock, 0 added"},
+        // The most a portfolio takes, and more refused than it could hold: two rows.
+        {52, 28600, 28600, 12345678, {"28600 added, 28600 updated,", "12345678 refused"},
+         "52 stocks, 28600 added, 28600 updated"},
+    };
+    for (const auto& c : cases) {
+        Store store;
+        CaptureReading r(store.p, DosFile{}, 0, false);
+        r.stocksStored = c.stocks, r.added = c.added, r.updated = c.updated, r.refused = c.refused;
+        EXPECT_EQ(countsText(r), c.rows);
+        EXPECT_EQ(downloadSummary(r), c.summary);
+        for (const std::string& row : countsText(r)) EXPECT_LE(row.size(), 40u);
+        EXPECT_LE(downloadSummary(r).size(), 39u); // the message row, as blankLine clears it
+    }
+}
+
 } // namespace
 } // namespace valomire::testing
