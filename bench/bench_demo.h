@@ -43,7 +43,8 @@ inline const Demo& demo() {
 // A program started in a directory, its output discarded, as std::system starts one (no
 // copy of this large process's page tables) but without a shell; the process, to be waited
 // for.
-inline pid_t spawned(const std::vector<std::string>& words, const std::filesystem::path& directory) {
+inline pid_t spawned(const std::vector<std::string>& words,
+                     const std::filesystem::path& directory) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());

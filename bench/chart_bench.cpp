@@ -9,13 +9,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
-#include <sstream>
-#include <fcntl.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -221,7 +221,7 @@ void headlessRun(benchmark::State& state, const std::string& program, const std:
                  const std::string& ending) {
     if (program.empty()) return state.SkipWithError("VALOMIRE_BASELINE names no program");
     auto words = [&](const std::string& keys) {
-        return std::vector<std::string>{program, "--display", "headless", "--keys",
+        return std::vector<std::string>{program, "--display",  "headless", "--keys",
                                         keys,    "--snap-dir", "snaps"};
     };
     for (auto _ : state)
@@ -284,7 +284,8 @@ BENCHMARK(gnuplotChart)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The least a run can cost: starting a program that does nothing, the same way.
 void trueRun(benchmark::State& state) {
     for (auto _ : state)
-        if (!ranToItsEnd(spawned({"/bin/true"}, demo().root))) state.SkipWithError("/bin/true failed");
+        if (!ranToItsEnd(spawned({"/bin/true"}, demo().root)))
+            state.SkipWithError("/bin/true failed");
 }
 BENCHMARK(trueRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -30,8 +30,8 @@ std::string historyCsv(int days, int times) {
         const std::string digits = dateDigits(date);
         const double close = 20 + written % 97 / 8.0;
         std::snprintf(line, sizeof line, "%d-%s-%s,%.3f,%.3f,%.3f,%.3f,%.3f,%d\n", yearOf(date),
-                      digits.substr(2, 2).c_str(), digits.substr(4, 2).c_str(), close,
-                      close + 1, close - 1, close, close, 100000 + written * 37);
+                      digits.substr(2, 2).c_str(), digits.substr(4, 2).c_str(), close, close + 1,
+                      close - 1, close, close, 100000 + written * 37);
         rows += line;
         ++written;
     }
@@ -61,7 +61,7 @@ struct CsvPortfolio {
 
 const std::vector<std::string> readingWords = {
     VALOMIRE_BINARY, "--display", "headless", "--keys", "23ACME.CSV{Enter}4n{sleep 300}99",
-    "--snap-dir", "snaps"};
+    "--snap-dir",    "snaps"};
 
 void readCsvFile(benchmark::State& state) {
     static const CsvPortfolio portfolio(5000, 1);

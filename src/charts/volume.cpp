@@ -32,12 +32,12 @@ std::string volumeCaption(const std::string& symbol, bool logarithm, float low, 
     const std::string name = trimmedSymbol(symbol);
     const std::string label = logarithm ? "Log-Vol:" : "Vol:";
     const std::string candidates[] = {
-        symbol + " " + label + signedNumberText(low) + " -" + signedNumberText(high) + " Avg:" +
-            signedNumberText(average),
-        name + " " + label + signedNumberText(low) + " -" + signedNumberText(high) + " Avg:" +
-            signedNumberText(average),
-        name + " " + label + numberText(low) + " - " + numberText(high) + " Avg:" +
-            numberText(average),
+        symbol + " " + label + signedNumberText(low) + " -" + signedNumberText(high) +
+            " Avg:" + signedNumberText(average),
+        name + " " + label + signedNumberText(low) + " -" + signedNumberText(high) +
+            " Avg:" + signedNumberText(average),
+        name + " " + label + numberText(low) + " - " + numberText(high) +
+            " Avg:" + numberText(average),
         name + " " + (logarithm ? "Log:" : "Vol:") + numberText(low) + "-" + numberText(high) +
             " Avg:" + numberText(average)};
     for (const std::string& caption : candidates)
@@ -100,8 +100,8 @@ void drawVolume(Program& p) {
         int x = barX(p, i);
         drawLine(g, x, y(row[column::volume]), x, 164, 3);
     }
-    showPanelCaption(p, volumeCaption(chartSymbol(p), logarithm, c.lowestVolume,
-                                      c.highestVolume, std::floor(average + 0.5f)));
+    showPanelCaption(p, volumeCaption(chartSymbol(p), logarithm, c.lowestVolume, c.highestVolume,
+                                      std::floor(average + 0.5f)));
 }
 
 void computeVolumeIndicator(Program& p) {

@@ -216,7 +216,8 @@ void refuse(CaptureReading& reading, Why why, std::string_view example, int coun
     auto known = std::find_if(reading.refusals.begin(), reading.refusals.end(),
                               [&](const Refusal& r) { return r.why == why; });
     if (known == reading.refusals.end())
-        known = reading.refusals.insert(reading.refusals.end(), Refusal{why, 0, std::string(example.substr(0, 40))});
+        known = reading.refusals.insert(reading.refusals.end(),
+                                        Refusal{why, 0, std::string(example.substr(0, 40))});
     known->count += count;
 }
 

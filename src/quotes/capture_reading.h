@@ -61,15 +61,15 @@ struct CaptureReading {
     int updated = 0;
     int refused = 0;
     std::vector<Refusal> refusals;
-    int stocksStored = 0;       // stocks that received a quote
-    int countBefore = 0;        // the quotes of the stock in progress when it was taken
-    int storedInStock = 0;      // and the quotes stored into it since
-    bool hundreds = false;      // its volumes are held in hundreds
-    bool stockRefused = false;  // the last stock could not be taken
-    Why stockWhy = Why::badSymbol; // and why
-    std::string nameSymbol;     // the stock a file of one stock is named after (IBM.CSV)
+    int stocksStored = 0;           // stocks that received a quote
+    int countBefore = 0;            // the quotes of the stock in progress when it was taken
+    int storedInStock = 0;          // and the quotes stored into it since
+    bool hundreds = false;          // its volumes are held in hundreds
+    bool stockRefused = false;      // the last stock could not be taken
+    Why stockWhy = Why::badSymbol;  // and why
+    std::string nameSymbol;         // the stock a file of one stock is named after (IBM.CSV)
     std::vector<std::string> notes; // what else a reading did to a stock, a row each
-    bool lineTooLong = false;   // the line lineView passed over was longer than a stretch
+    bool lineTooLong = false;       // the line lineView passed over was longer than a stretch
 
     CaptureReading(Program& p, DosFile file, int readStep, bool keepEmptyStockFile);
     std::string text();          // the next text item

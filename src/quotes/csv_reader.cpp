@@ -58,9 +58,9 @@ std::optional<int> digitsValue(std::string_view text) {
 
 // Jan to Dec, or the month's whole English name.
 int monthOfName(std::string_view name) {
-    static const char* const names[] = {"january", "february", "march",     "april",
-                                        "may",     "june",     "july",      "august",
-                                        "september", "october", "november", "december"};
+    static const char* const names[] = {"january",   "february", "march",    "april",
+                                        "may",       "june",     "july",     "august",
+                                        "september", "october",  "november", "december"};
     const std::string lower = lowered(name);
     if (lower.size() < 3) return 0;
     for (int month = 1; month <= 12; ++month)
@@ -158,7 +158,7 @@ struct StockRows {
     std::string name;       // as it is stored
     std::string fileSymbol; // as the file wrote it
     std::vector<CsvRow> rows;
-    int passedOver = 0; // rows older than any that could be stored
+    int passedOver = 0;            // rows older than any that could be stored
     std::vector<QuoteRecord> days; // at the end: one a day, in time order, volumes as stored
     bool toHundreds = false;       // the file's volumes go in as hundreds
 };
@@ -239,9 +239,9 @@ int askBelow(Program& p, std::string_view question, std::string_view keys) {
 struct CsvFile {
     std::vector<StockRows> stocks;
     DateOrder order = DateOrder::undecided;
-    bool anyUndecided = false;   // a row whose order only the file can tell
-    std::string contradiction;   // the first date that contradicts the order
-    int rowsRead = 0;            // rows of a date and the prices
+    bool anyUndecided = false; // a row whose order only the file can tell
+    std::string contradiction; // the first date that contradicts the order
+    int rowsRead = 0;          // rows of a date and the prices
 };
 
 StockRows* stockOf(CsvFile& file, const std::string& fileSymbol) {
@@ -345,8 +345,8 @@ void chooseVolumeUnits(Program& p, CsvFile& file) {
         }
         over = over || stock.toHundreds;
     }
-    const bool yes = over && askBelow(p, "Volumes over 9,999,999: store them in hundreds (Y/N)?",
-                                      "YN") == 'Y';
+    const bool yes =
+        over && askBelow(p, "Volumes over 9,999,999: store them in hundreds (Y/N)?", "YN") == 'Y';
     for (StockRows& stock : file.stocks) {
         if (!stock.toHundreds) continue;
         stock.toHundreds = yes;
@@ -404,13 +404,15 @@ std::vector<MergedDay> merged(const std::vector<QuoteRecord>& held,
 std::vector<MergedDay> daysThatFit(CaptureReading& r, const std::string& name,
                                    std::vector<MergedDay> days, std::size_t heldCount,
                                    TradingDate latestHeld) {
-    const std::size_t room = static_cast<std::size_t>(maxQuotes) - std::min<std::size_t>(heldCount, maxQuotes);
+    const std::size_t room =
+        static_cast<std::size_t>(maxQuotes) - std::min<std::size_t>(heldCount, maxQuotes);
     const std::size_t newDays = days.size() - heldCount;
     if (newDays <= room) return days;
     const std::size_t cut = days.size() - static_cast<std::size_t>(maxQuotes);
     const auto dropped = std::count_if(days.begin(), days.begin() + static_cast<long>(cut),
                                        [](const MergedDay& d) { return d.held; });
-    const bool newer = days.back().fromFile && !days.back().held && days.back().quote.date > latestHeld;
+    const bool newer =
+        days.back().fromFile && !days.back().held && days.back().quote.date > latestHeld;
     if (newer && dropped > 0 && !r.p.autoMode &&
         askBelow(r.p,
                  name + " holds " + std::to_string(heldCount) + ": drop the " +
@@ -470,8 +472,7 @@ void storeStock(CaptureReading& r, StockRows& stock) {
         updated += d.held && d.fromFile ? 1 : 0;
         quotes.push_back(d.quote);
     }
-    refuse(r, Why::stockFull, "",
-           static_cast<int>(stock.days.size()) - added - updated);
+    refuse(r, Why::stockFull, "", static_cast<int>(stock.days.size()) - added - updated);
     openScratchFile(p, step::openScratchFile);
     p.stepNumber = step::replaceAfterSort;
     resetStockStats(p);
@@ -499,11 +500,11 @@ TradingDate dayOf(const CsvDate& date, DateOrder order) {
 std::optional<CsvColumns> csvColumns(const std::vector<std::string>& header) {
     // Each column by the first of its names the header has: a plain name before one of
     // R's SYMBOL.Close, Date before Time.
-    static const std::vector<const char*> dateNames = {"date",  "datum", "timestamp", "index",
-                                                       "day",   "time",  "datetime"};
+    static const std::vector<const char*> dateNames = {"date", "datum", "timestamp", "index",
+                                                       "day",  "time",  "datetime"};
     static const std::vector<const char*> closeNames = {
-        "close", "close/last", ".close", "price", "schluss", "schlusskurs", "cl\xc3\xb4ture",
-        "cloture", "dernier"};
+        "close",       "close/last",     ".close",  "price",  "schluss",
+        "schlusskurs", "cl\xc3\xb4ture", "cloture", "dernier"};
     static const std::vector<const char*> highNames = {"high", ".high", "hoch", "haut",
                                                        "plus haut"};
     static const std::vector<const char*> lowNames = {"low", ".low", "tief", "bas", "plus bas"};
@@ -521,7 +522,8 @@ std::optional<CsvColumns> csvColumns(const std::vector<std::string>& header) {
                 const bool suffix = w[0] == '.';
                 if (suffix ? (n.size() > w.size() && n.ends_with(w)) : n == w) {
                     if (suffix && namedSymbol.empty())
-                        namedSymbol = std::string(trimmed(header[i]).substr(0, n.size() - w.size()));
+                        namedSymbol =
+                            std::string(trimmed(header[i]).substr(0, n.size() - w.size()));
                     return static_cast<int>(i);
                 }
             }
@@ -611,10 +613,10 @@ CsvDate csvDateOf(std::string_view text) {
                                      digitsValue(text.substr(6, 2))));
     if (auto parts = threeParts(text, '/')) return slashedDate(*parts);
     if (auto parts = threeParts(text, '.')) // DD.MM.YYYY, as Europe writes it
-        return fixedDate((*parts)[2].size() == 4 ? dateOfParts(yearOfText((*parts)[2]),
-                                                               digitsValue((*parts)[1]),
-                                                               digitsValue((*parts)[0]))
-                                                 : 0);
+        return fixedDate((*parts)[2].size() == 4
+                             ? dateOfParts(yearOfText((*parts)[2]), digitsValue((*parts)[1]),
+                                           digitsValue((*parts)[0]))
+                             : 0);
     if (auto parts = threeParts(text, '-')) {
         if ((*parts)[0].size() == 4) // YYYY-MM-DD
             return fixedDate(dateOfParts(digitsValue((*parts)[0]), digitsValue((*parts)[1]),
@@ -637,11 +639,12 @@ TradingDate csvDate(std::string_view text, DateOrder order) {
 std::optional<float> csvNumber(std::string_view text, bool decimalComma, bool volume) {
     text = trimmed(text);
     // The usual number, digits and a point, is read as it stands.
-    if (!decimalComma && !text.empty() &&
-        std::all_of(text.begin(), text.end(), [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.' || ch == '-'; })) {
+    if (!decimalComma && !text.empty() && std::all_of(text.begin(), text.end(), [](char ch) {
+            return (ch >= '0' && ch <= '9') || ch == '.' || ch == '-';
+        })) {
         double value = 0;
-        auto [end, error] =
-            std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                            std::chars_format::fixed);
         if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
             return std::nullopt;
         return static_cast<float>(value);

@@ -64,9 +64,9 @@ Typed typeQuote(Program& p, bool hundreds) {
             if (p.entryLength == 0) return Typed::skipped;
         }
         const float volume = static_cast<float>(valueOf(values[0]));
-        p.currentQuote = QuoteRecord{*date, hundreds ? volumeInHundreds(volume) : volume,
-                                     parsePrice(values[1]), parsePrice(values[2]),
-                                     parsePrice(values[3])};
+        p.currentQuote =
+            QuoteRecord{*date, hundreds ? volumeInHundreds(volume) : volume, parsePrice(values[1]),
+                        parsePrice(values[2]), parsePrice(values[3])};
         return Typed::quote;
     }
 }

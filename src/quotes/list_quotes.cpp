@@ -45,7 +45,8 @@ std::string listingText(const QuoteRecord& q, bool wholePricesBare) {
     // Each field where its column puts it, or a blank after the one before where that
     // would run into it: no digit is ever hidden or joined to another number.
     const std::string volume = numberText(std::trunc(q.volume));
-    place(line, std::max<std::size_t>(line.size() + 1, 12 - std::min<std::size_t>(volume.size(), 12)),
+    place(line,
+          std::max<std::size_t>(line.size() + 1, 12 - std::min<std::size_t>(volume.size(), 12)),
           volume);
     const std::pair<int, float> prices[] = {{18, q.high}, {27, q.low}, {36, q.close}};
     for (const auto& [pointColumn, price] : prices) {

@@ -30,7 +30,8 @@ std::vector<Replacement> replacementsOf(const std::string& text) {
         if (end == std::string::npos) return {};
         std::string line = text.substr(at, end - at);
         at = end + 2;
-        if (line == journalEnd) return at == text.size() ? replacements : std::vector<Replacement>{};
+        if (line == journalEnd)
+            return at == text.size() ? replacements : std::vector<Replacement>{};
         std::size_t blank = line.find(' ');
         if (blank == std::string::npos) return {};
         Replacement r{line.substr(0, blank), line.substr(blank + 1)};
@@ -57,7 +58,8 @@ void replaceTogether(DosFileSystem& fs, const std::string& prefix,
     syncFile(fs, file);
     closeFile(fs, file);
     // From here on the change is made, if not by this run then by the next opening.
-    for (const Replacement& r : replacements) replaceFile(fs, prefix + r.scratch, prefix + r.target);
+    for (const Replacement& r : replacements)
+        replaceFile(fs, prefix + r.scratch, prefix + r.target);
     deleteFile(fs, journal);
 }
 

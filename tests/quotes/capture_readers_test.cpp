@@ -212,18 +212,36 @@ TEST(RefusedQuotes, CountedAndSaidAtTheEnd) {
          djPage("IBM", djLine("03/14/88", "12", "11", "11.5", "5000") +
                            djLine("03/15/88", "12", "11", "11.5", "12000000") +
                            djLine("13/45/88", "12", "11", "11.5", "100")),
-         "x", false, "1 added, 2 refused",
+         "x",
+         false,
+         "1 added, 2 refused",
          {"1 over 9,999,999: 880315", "1 with a date error: 13/45/88"}},
-        {'2', "IBM,INTL,2\r\n880314,10000000,2,1,1,0\r\n880315,1,2,1,1,0\r\n", "x", false,
-         "1 added, 1 refused", {"1 over 9,999,999"}},
+        {'2',
+         "IBM,INTL,2\r\n880314,10000000,2,1,1,0\r\n880315,1,2,1,1,0\r\n",
+         "x",
+         false,
+         "1 added, 1 refused",
+         {"1 over 9,999,999"}},
         // A full stock: the quote refused at the limit, and the row passed over after it.
-        {'2', "IBM,INTL,3\r\n890101,1,2,1,1,0\r\n890102,1,2,1,1,0\r\n890103,1,2,1,1,0\r\n", "x",
-         true, "1 added, 2 refused", {"2 past the 550 a stock holds"}},
-        {'3', "IBM,INTL,0,0\r\n890101,1,2,1,1\r\n890102,1,2,1,1\r\n890103,1,2,1,1\r\n\r\n", "x",
-         true, "1 added, 2 refused", {"2 past the 550 a stock holds: 890102"}},
+        {'2',
+         "IBM,INTL,3\r\n890101,1,2,1,1,0\r\n890102,1,2,1,1,0\r\n890103,1,2,1,1,0\r\n",
+         "x",
+         true,
+         "1 added, 2 refused",
+         {"2 past the 550 a stock holds"}},
+        {'3',
+         "IBM,INTL,0,0\r\n890101,1,2,1,1\r\n890102,1,2,1,1\r\n890103,1,2,1,1\r\n\r\n",
+         "x",
+         true,
+         "1 added, 2 refused",
+         {"2 past the 550 a stock holds: 890102"}},
         // A date that is no YYMMDD (a fraction of a day) is a date error now.
-        {'3', "IBM,INTL,0,0\r\n880317.5,1,2,1,1\r\n880318,1,2,1,1\r\n\r\n", "x", false,
-         "1 added, 1 refused", {"1 with a date error: 880317.5"}},
+        {'3',
+         "IBM,INTL,0,0\r\n880317.5,1,2,1,1\r\n880318,1,2,1,1\r\n\r\n",
+         "x",
+         false,
+         "1 added, 1 refused",
+         {"1 with a date error: 880317.5"}},
         // Nothing refused: the count alone.
         {'3', "IBM,INTL,0,0\r\n890101,1,2,1,1\r\n\r\n", "", false, "1 added", {}},
     };
@@ -363,7 +381,11 @@ TEST(ReadingCounts, WholeOnTheRowsTheyAreShownOn) {
         {2, 199, 64, 3, {"199 added, 64 updated, 3 refused"}, "2 stocks, 199 added, 64 updated"},
         {1, 0, 0, 1047, {"0 added, 1047 refused"}, "1 stock, 0 added"},
         // The most a portfolio takes, and more refused than it could hold: two rows.
-        {52, 28600, 28600, 12345678, {"28600 added, 28600 updated,", "12345678 refused"},
+        {52,
+         28600,
+         28600,
+         12345678,
+         {"28600 added, 28600 updated,", "12345678 refused"},
          "52 stocks, 28600 added, 28600 updated"},
     };
     for (const auto& c : cases) {

@@ -68,7 +68,8 @@ TEST(CsvNumbers, AsSitesWriteThem) {
         {"null", false, false, std::nullopt},
         {"", false, false, std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(csvNumber(c.text, c.decimalComma, c.volume), c.value) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(csvNumber(c.text, c.decimalComma, c.volume), c.value) << c.text;
 }
 
 TEST(CsvFields, QuotesSeparatorsAndBlanks) {
@@ -126,40 +127,54 @@ TEST(CsvFiles, TheHeadersOfTodaysSitesAndTools) {
     } cases[] = {
         {"Yahoo, oldest first", "ACME.CSV",
          "Date,Open,High,Low,Close,Adj Close,Volume\n2004-09-13,10,11,9,10.5,10.1,1500\n"
-         "2004-09-14,10.5,12.25,10,11.375,11,2500\n", "ACME"},
+         "2004-09-14,10.5,12.25,10,11.375,11,2500\n",
+         "ACME"},
         {"newest first, a byte-order mark, CRLF, blank lines, quoted fields", "ACME.CSV",
          "\xEF\xBB\xBF\r\nDate,Open,High,Low,Close,Adj Close,Volume\r\n"
          "\"2004-09-14\",10.5,\"12.25\",10,11.375,11,2500\r\n\r\n"
-         "2004-09-13,10,11,9,10.5,10.1,1500\r\n", "ACME"},
+         "2004-09-13,10,11,9,10.5,10.1,1500\r\n",
+         "ACME"},
         {"Nasdaq: dollars, Close/Last, MM/DD/YYYY", "ACME.CSV",
          "Date,Close/Last,Volume,Open,High,Low\n09/14/2004,$11.375,2500,$10.5,$12.25,$10\n"
-         "09/13/2004,$10.5,1500,$10,$11,$9\n", "ACME"},
+         "09/13/2004,$10.5,1500,$10,$11,$9\n",
+         "ACME"},
         {"Investing.com: Price, Vol. with K, thousands, Change %", "ACME.CSV",
-         R"("Date","Price","Open","High","Low","Vol.","Change %")" "\n"
-         R"("09/14/2004","11.375","10.5","12.25","10","2.50K","8.33%")" "\n"
-         R"("09/13/2004","10.5","10","11","9","1.50K","-0.50%")" "\n", "ACME"},
+         R"("Date","Price","Open","High","Low","Vol.","Change %")"
+         "\n"
+         R"("09/14/2004","11.375","10.5","12.25","10","2.50K","8.33%")"
+         "\n"
+         R"("09/13/2004","10.5","10","11","9","1.50K","-0.50%")"
+         "\n",
+         "ACME"},
         {"Alpha Vantage: timestamp", "ACME.CSV",
          "timestamp,open,high,low,close,volume\n2004-09-14,10.5,12.25,10,11.375,2500\n"
-         "2004-09-13,10,11,9,10.5,1500\n", "ACME"},
+         "2004-09-13,10,11,9,10.5,1500\n",
+         "ACME"},
         {"Stooq", "ACME.CSV",
          "Date,Open,High,Low,Close,Volume\n2004-09-13,10,11,9,10.5,1500\n"
-         "2004-09-14,10.5,12.25,10,11.375,2500\n", "ACME"},
+         "2004-09-14,10.5,12.25,10,11.375,2500\n",
+         "ACME"},
         {"R's write.zoo with sep=\",\": the columns name the stock", "PRICES.CSV",
          R"("Index","ACME.Open","ACME.High","ACME.Low","ACME.Close","ACME.Volume","ACME.Adjusted")"
          "\n2004-09-13,10,11,9,10.5,1500,10.5\n2004-09-14,10.5,12.25,10,11.375,2500,11.375\n",
          "ACME"},
         {"R's write.zoo as it writes by default, blanks between", "PRICES.TXT",
          R"("Index" "ACME.Open" "ACME.High" "ACME.Low" "ACME.Close" "ACME.Volume")"
-         "\n2004-09-13 10 11 9 10.5 1500\n2004-09-14 10.5 12.25 10 11.375 2500\n", "ACME"},
+         "\n2004-09-13 10 11 9 10.5 1500\n2004-09-14 10.5 12.25 10 11.375 2500\n",
+         "ACME"},
         {"European: semicolons, decimal commas, DD.MM.YYYY", "ACME.CSV",
          "Date;Open;High;Low;Close;Volume\n13.09.2004;10;11;9;10,5;1.500\n"
-         "14.09.2004;10,5;12,25;10;11,375;2.500\n", "ACME"},
+         "14.09.2004;10,5;12,25;10;11,375;2.500\n",
+         "ACME"},
         {"German names", "ACME.CSV",
-         "Datum;Er\xc3\xb6""ffnung;Hoch;Tief;Schluss;Volumen\n13.09.2004;10;11;9;10,5;1500\n"
-         "14.09.2004;10,5;12,25;10;11,375;2500\n", "ACME"},
+         "Datum;Er\xc3\xb6"
+         "ffnung;Hoch;Tief;Schluss;Volumen\n13.09.2004;10;11;9;10,5;1500\n"
+         "14.09.2004;10,5;12,25;10;11,375;2500\n",
+         "ACME"},
         {"a site's own name for the file, a Symbol column with a class letter", "HD-1.CSV",
          "Symbol,Date,High,Low,Close,Volume\nACME.A,2004-09-13,11,9,10.5,1500\n"
-         "ACME.A,2004-09-14,12.25,10,11.375,2500\n", "ACME-A"},
+         "ACME.A,2004-09-14,12.25,10,11.375,2500\n",
+         "ACME-A"},
     };
     for (const auto& c : cases) {
         CsvEntry entry(c.name, c.content, c.stock == "ACME" ? "" : "xy");
@@ -198,8 +213,7 @@ TEST(CsvFiles, DayFirstOrMonthFirstIsTheWholeFilesOrder) {
     CsvEntry both("ACME.CSV", dayFirst + "09/14/2004,4\n12/15/2004,5\n", "");
     EXPECT_TRUE(both.quotes().empty());
     EXPECT_EQ(both.said(), "0 added, 5 refused");
-    EXPECT_EQ(both.reasons(),
-              (std::vector<std::string>{"5 dates both D/M and M/D: 09/14/2004"}));
+    EXPECT_EQ(both.reasons(), (std::vector<std::string>{"5 dates both D/M and M/D: 09/14/2004"}));
     // A date that is none in the file's order is refused, and the first is shown as it stood.
     CsvEntry bad("ACME.CSV", dayFirst + "31/02/2004,4\n30/02/2004,5\n", "");
     EXPECT_EQ(bad.said(), "3 added, 2 refused");
@@ -215,9 +229,10 @@ TEST(CsvFiles, RowsThatAreRefusedAndStocksNamedByAColumn) {
                      "");
     EXPECT_EQ(refused.quotes().size(), 1u);
     EXPECT_EQ(refused.said(), "1 added, 5 refused");
-    EXPECT_EQ(refused.reasons(), (std::vector<std::string>{"3 with a price missing: 2026-01-06",
-                                                           "1 with a date error: 2050-01-03",
-                                                           "1 High,Low,Close-Inconsistent: 260108"}));
+    EXPECT_EQ(refused.reasons(),
+              (std::vector<std::string>{"3 with a price missing: 2026-01-06",
+                                        "1 with a date error: 2050-01-03",
+                                        "1 High,Low,Close-Inconsistent: 260108"}));
     // Two stocks by a Ticker column, the new one added after its question.
     CsvEntry several(
         "PRICES.CSV",
@@ -248,7 +263,8 @@ std::vector<QuoteRecord> history(int days, float firstVolume = 1000, float step 
     int i = 0;
     for (float date : weekdaysFrom(1000103, days)) {
         const float close = 10 + static_cast<float>(i % 97) / 4;
-        quotes.push_back({date, firstVolume + step * static_cast<float>(i), close + 1, close - 1, close});
+        quotes.push_back(
+            {date, firstVolume + step * static_cast<float>(i), close + 1, close - 1, close});
         ++i;
     }
     return quotes;
@@ -286,11 +302,20 @@ TEST(CsvFiles, OneQuoteADayAndCountsThatAreTrue) {
         const char *keys, *said;
     } cases[] = {
         {"5,000 days and their last 1,000 again, each export with its header",
-         header + whole + header + lastThousand, {{"ACME", {}}}, "", "550 added, 4450 refused"},
-        {"5,000 days a hundred times over", hundredTimes, {{"ACME", {}}}, "",
+         header + whole + header + lastThousand,
+         {{"ACME", {}}},
+         "",
          "550 added, 4450 refused"},
-        {"room for 540: the 540 latest days", header + csvOf(last(years, 500)) + lastThousand,
-         {{"ACME", quotesOn(weekdaysFrom(900102, 10))}}, "n", "540 added, 460 refused"},
+        {"5,000 days a hundred times over",
+         hundredTimes,
+         {{"ACME", {}}},
+         "",
+         "550 added, 4450 refused"},
+        {"room for 540: the 540 latest days",
+         header + csvOf(last(years, 500)) + lastThousand,
+         {{"ACME", quotesOn(weekdaysFrom(900102, 10))}},
+         "n",
+         "540 added, 460 refused"},
     };
     for (const auto& c : cases) {
         CsvEntry entry("ACME.CSV", c.content, c.keys, c.stocks);
@@ -303,10 +328,13 @@ TEST(CsvFiles, OneQuoteADayAndCountsThatAreTrue) {
             << c.shape;
     }
     // A day twice: one quote, the later row's.
-    CsvEntry twice("ACME.CSV", header + "2004-09-13,1,11,9,10,10,5\n2004-09-14,1,11,9,10,10,6\n"
-                                        "2004-09-13,1,12,9,11,11,7\n", "");
+    CsvEntry twice("ACME.CSV",
+                   header + "2004-09-13,1,11,9,10,10,5\n2004-09-14,1,11,9,10,10,6\n"
+                            "2004-09-13,1,12,9,11,11,7\n",
+                   "");
     EXPECT_EQ(twice.said(), "2 added");
-    EXPECT_EQ(twice.quotes(), (std::vector<QuoteRecord>{{1040913, 7, 12, 9, 11}, {1040914, 6, 11, 9, 10}}));
+    EXPECT_EQ(twice.quotes(),
+              (std::vector<QuoteRecord>{{1040913, 7, 12, 9, 11}, {1040914, 6, 11, 9, 10}}));
     // A newer export read over an older one: the days held are updated, the new ones added.
     const std::vector<QuoteRecord> older = history(300);
     std::vector<QuoteRecord> newer = last(history(499), 263);
@@ -339,7 +367,8 @@ TEST(CsvFiles, VolumesOverTheLimitAndTheUnitAStockKeeps) {
     const std::vector<QuoteRecord> years = history(5000);
     const std::string rows = header + csvOf(years);
     CsvEntry hundreds("ACME.CSV", rows, "{snap asked}y");
-    EXPECT_EQ(hundreds.snapRows("asked")[23].substr(0, 37), "Volumes over 9,999,999: store them in");
+    EXPECT_EQ(hundreds.snapRows("asked")[23].substr(0, 37),
+              "Volumes over 9,999,999: store them in");
     EXPECT_EQ(hundreds.snapRows("asked")[24].substr(0, 15), "hundreds (Y/N)?");
     auto kept = hundreds.quotes();
     ASSERT_EQ(kept.size(), 550u);
@@ -370,8 +399,8 @@ TEST(VolumeUnits, AStockInHundredsStaysInHundredsWhateverReadsIt) {
     writePortfolio(dir.path, {{"ACME", {}}});
     writeFile(dir / "ACME.CSV", "Date,Close,Volume\n2049-12-27,10,20000000\n2049-12-28,10,5000\n");
     writeFile(dir / "WCS.TXT", "ACME,ACME INC,0,0\r\n491229,12345600,12,10,11\r\n\r\n");
-    ProgramRun run = runProgram(dir.path, "23ACME.CSV{Enter}4yn"     // CSV: Y to hundreds
-                                          "3WCS.TXT{Enter}3n"        // a capture in shares
+    ProgramRun run = runProgram(dir.path, "23ACME.CSV{Enter}4yn" // CSV: Y to hundreds
+                                          "3WCS.TXT{Enter}3n"    // a capture in shares
                                           "2ACME{Enter}491230{Enter}123456{Enter}12{Enter}10{Enter}"
                                           "11{Enter}{snap typed}{Enter}99");
     ASSERT_EQ(run.status, 0);

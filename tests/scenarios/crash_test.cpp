@@ -162,8 +162,8 @@ Task captureTask(const char* name, char service, const std::string& capture) {
 
 // Download Entry of a CSV file for IBM: a day it holds updated, two days added, one of them
 // before its last (so the stock file is rewritten in date order), and the file deleted.
-const Quotes csvDays = {{880302, 700, 31, 29, 30}, {880304, 701, 41, 39, 40},
-                        {880309, 702, 51, 49, 50}};
+const Quotes csvDays = {
+    {880302, 700, 31, 29, 30}, {880304, 701, 41, 39, 40}, {880309, 702, 51, 49, 50}};
 
 std::string csvOf(const Quotes& quotes) {
     std::string text = "Date,High,Low,Close,Volume\r\n";
@@ -233,7 +233,8 @@ std::vector<Task> tasks() {
         captureTask("a Dow Jones capture read", '1', dowJonesCapture()),
         captureTask("a CompuServe capture read", '2', compuServeCapture()),
         captureTask("a Warner capture read", '3', warnerCapture()),
-        {"a CSV file read: a day updated, days added before and after the last", "23ibm.csv{Enter}4y99",
+        {"a CSV file read: a day updated, days added before and after the last",
+         "23ibm.csv{Enter}4y99",
          [](const std::filesystem::path& dir) { writeFile(dir / "IBM.CSV", csvOf(csvDays)); },
          [=](const Counted& c, const std::filesystem::path&, const std::string& at, bool done) {
              oldOrNew(c, ibm, sortedByDate(ibmWithCsv), at, done);

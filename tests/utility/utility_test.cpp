@@ -191,11 +191,11 @@ TEST(Export, TheCsvFormIsReadBackDayForDayByASpreadsheetAndByPython) {
     if (std::system("command -v ssconvert >/dev/null 2>&1") == 0) {
         // Its values as the spreadsheet holds them: a date is the number of its day.
         const std::filesystem::path raw = u.dir / "raw.txt";
-        ASSERT_EQ(std::system(("ssconvert -O format=raw --export-type=Gnumeric_stf:stf_assistant '" +
-                               (u.dir / "IBM.CSV").string() + "' '" + raw.string() +
-                               "' >/dev/null 2>&1")
-                                  .c_str()),
-                  0);
+        ASSERT_EQ(
+            std::system(("ssconvert -O format=raw --export-type=Gnumeric_stf:stf_assistant '" +
+                         (u.dir / "IBM.CSV").string() + "' '" + raw.string() + "' >/dev/null 2>&1")
+                            .c_str()),
+            0);
         const auto cells = csvCells(readFile(raw));
         ASSERT_EQ(cells.size(), quotes.size() + 1);
         for (std::size_t i = 0; i < quotes.size(); ++i) {
@@ -212,12 +212,12 @@ TEST(Export, TheCsvFormIsReadBackDayForDayByASpreadsheetAndByPython) {
     // Python's csv module and its datetime: each date the day it is, each number the single.
     const ShellRun python = runInShell(
         u.dir.path, "python3 -c 'import csv, datetime, struct, sys\n"
-               "r = list(csv.DictReader(open(\"IBM.CSV\", newline=\"\")))\n"
-               "for row in r:\n"
-               "  d = datetime.date.fromisoformat(row[\"Date\"])\n"
-               "  f = [struct.unpack(\"<f\", struct.pack(\"<f\", float(row[k])))[0] for k in "
-               "(\"High\", \"Low\", \"Close\", \"Volume\")]\n"
-               "  print(d.toordinal(), *[repr(x) for x in f])\n'");
+                    "r = list(csv.DictReader(open(\"IBM.CSV\", newline=\"\")))\n"
+                    "for row in r:\n"
+                    "  d = datetime.date.fromisoformat(row[\"Date\"])\n"
+                    "  f = [struct.unpack(\"<f\", struct.pack(\"<f\", float(row[k])))[0] for k in "
+                    "(\"High\", \"Low\", \"Close\", \"Volume\")]\n"
+                    "  print(d.toordinal(), *[repr(x) for x in f])\n'");
     if (python.status == 127) GTEST_SKIP() << "no python3";
     ASSERT_EQ(python.status, 0) << python.err;
     std::istringstream lines(python.out);
