@@ -33,9 +33,11 @@ std::string rowText(Program& p, int row) {
     const DownloadRow& r = rowAt(p, row);
     std::string text = std::string(downloadMarkOf(p, row) != 0 ? "*" : " ") + symbol8(r.symbol) +
                        "  " + dateDigits(r.from);
+    // The days end in column 23; five digits of them (decades of days to fetch) keep their
+    // blank from the date and end a column further on.
     std::string days = signedNumberText(static_cast<float>(r.days));
     if (days.size() < 5) days.insert(0, 5 - days.size(), ' ');
-    return text + days.substr(days.size() - 5);
+    return text + days;
 }
 
 void drawRow(Program& p, int row) {

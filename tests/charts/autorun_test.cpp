@@ -311,6 +311,14 @@ bool running(pid_t pid) {
     return state != std::string::npos && stat[state + 2] != 'Z';
 }
 
+// A process sent its end is gone within a moment (a loaded machine takes a few to run its
+// exit); true when it is.
+bool endsSoon(pid_t pid) {
+    for (int i = 0; i < 200 && running(pid); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !running(pid);
+}
+
 TEST(Printing, TheRunGoesOnAtOnceAndNoCommandOutlivesTheProgram) {
     Autorun run("m", "");
     loadChart(run.p);
@@ -346,8 +354,8 @@ TEST(Printing, TheRunGoesOnAtOnceAndNoCommandOutlivesTheProgram) {
     const pid_t child = std::stoi(readFile(left));
     EXPECT_TRUE(running(child));
     endPrintCommands(dump);
-    EXPECT_FALSE(running(sleeper));
-    EXPECT_FALSE(running(child));
+    EXPECT_TRUE(endsSoon(sleeper));
+    EXPECT_TRUE(endsSoon(child));
     EXPECT_EQ(readFile(run.dir / "page.png"), readFile(run.dir / "prints" / "CHART002.PNG"));
 }
 

@@ -66,6 +66,16 @@ TEST(LargeNumbers, EveryNumberWholeOnTheScreen) {
     }
 }
 
+TEST(LargeNumbers, DecadesOfDaysToFetchStandApartFromTheDate) {
+    TempDir dir;
+    writePortfolio(dir.path, {{"OLD", {{850102, 100, 11, 9, 10}}}});
+    ProgramRun run = runProgram(dir.path, "11y{snap list}m99", {"--today", "491231"});
+    const std::vector<std::string> row = words(run.snapRows("list")[3]);
+    ASSERT_EQ(row.size(), 4u); // the pointer, the symbol, the first day, the days
+    EXPECT_EQ(row[2], "850103");
+    EXPECT_EQ(row[3], "16957"); // the weekdays of 1985-01-03 to 2049-12-31
+}
+
 TEST(LargeNumbers, AListingThatFitsKeepsItsColumns) {
     TempDir dir;
     writePortfolio(dir.path, {{"KO", {{880315, 1500, 45.5f, 44.25f, 45}}}});
