@@ -58,9 +58,13 @@ inline void readCapture(const std::uint8_t* data, std::size_t size, Service serv
     Platform platform;
     HeadlessFrontEnd headless;
     headless.snapDirectory = root;
-    // Yes to every question (a stock added, volumes in hundreds), for the readers that ask.
+    // Yes to every question (a stock added, volumes in hundreds, the oldest dropped), for the
+    // readers that ask, and day first where a CSV file's dates leave it open: a question
+    // passes over the key it does not take.
+    std::string answers;
+    for (int i = 0; i < 100; ++i) answers += service == Service::csv ? "YD" : "YY";
     std::string problem;
-    headless.script = *parseKeyScript(std::string(200, 'Y'), problem);
+    headless.script = *parseKeyScript(answers, problem);
     platform.frontEnd = std::move(headless);
     platform.clock.instant = true;
     mapDrive(platform.files, 'C', root);

@@ -1,4 +1,5 @@
-// Any bytes as a CSV file read by Download Entry, every question answered yes.
+// Any bytes as a CSV file read by Download Entry, every question answered yes (and day
+// first).
 #include "capture_fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
