@@ -116,6 +116,7 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
     writeAt(p, 4, 1, "Stock " + shown + shownAfter);
     if (!captureSymbolIsValid(symbol)) {
         reading.stockWhy = Why::badSymbol;
+        reading.outcomes.push_back({symbol.substr(0, 30), 0, 0, 0, "not a valid stock symbol"});
         showNote(p, "Not a valid stock symbol, skipped");
         return false;
     }
@@ -126,6 +127,7 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
         if (p.autoMode) {
             if (p.portfolio.count >= maxStocks) {
                 reading.stockWhy = Why::portfolioFull;
+                reading.outcomes.push_back({symbol, 0, 0, 0, "the portfolio is full"});
                 showStatus(p, 7);
                 return false;
             }
@@ -133,6 +135,9 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
         } else if (AddAnswer answer = offerToAddStock(p); answer != AddAnswer::added) {
             reading.stockRefused = answer == AddAnswer::portfolioFull;
             reading.stockWhy = Why::portfolioFull;
+            reading.outcomes.push_back(
+                {symbol, 0, 0, 0,
+                 reading.stockRefused ? "the portfolio is full" : "not in the portfolio"});
             return false;
         }
     }
@@ -144,6 +149,7 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
     reading.stockInProgress = true;
     reading.countBefore = p.quoteCount;
     reading.storedInStock = 0;
+    reading.refusedBefore = reading.refused;
     reading.hundreds = stockInHundreds(p);
     return true;
 }
@@ -201,11 +207,14 @@ void finishStock(CaptureReading& reading) {
         // index counts, or an interruption would leave counted quotes behind the count.
         if (p.sortNeeded && savePortfolioIndex(p)) sortStockFile(p);
         p.sortNeeded = false;
-        // A quote whose day the stock held already, or had just been given, replaced it.
-        const int days = p.quoteCount - reading.countBefore;
-        reading.added += days;
-        reading.updated += reading.storedInStock - days;
     }
+    // A quote whose day the stock held already, or had just been given, replaced it.
+    const int days = std::max(0, p.quoteCount - reading.countBefore);
+    reading.added += days;
+    reading.updated += reading.storedInStock - days;
+    reading.outcomes.push_back({trimmedSymbol(p.stockSymbolSlot), days,
+                                reading.storedInStock - days,
+                                reading.refused - reading.refusedBefore, ""});
     closeFile(p.platform.files, p.channels[channel::stock]);
     p.stepNumber = reading.readStep;
 }
@@ -290,6 +299,14 @@ std::vector<std::string> refusalTexts(const CaptureReading& reading) {
         rows.push_back(row);
     }
     return rows;
+}
+
+std::string outcomeText(const StockOutcome& outcome) {
+    if (!outcome.notTaken.empty()) return outcome.symbol + ": " + outcome.notTaken;
+    std::string text = outcome.symbol + ": " + std::to_string(outcome.added) + " added";
+    if (outcome.updated > 0) text += ", " + std::to_string(outcome.updated) + " updated";
+    if (outcome.refused > 0) text += ", " + std::to_string(outcome.refused) + " refused";
+    return text;
 }
 
 std::string downloadSummary(const CaptureReading& reading) {

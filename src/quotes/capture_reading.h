@@ -39,6 +39,14 @@ struct Refusal {
     std::string first;
 };
 
+// What became of one stock of a reading, for a line of its own: its counts, or why it was
+// not taken.
+struct StockOutcome {
+    std::string symbol;
+    int added = 0, updated = 0, refused = 0;
+    std::string notTaken; // "not in the portfolio", "not a valid stock symbol" ...
+};
+
 // The capture is read as a stream: `content` holds a stretch of it whose lines are whole
 // up to `wholeUpTo`, and more is read only when the items reach beyond that. So memory
 // stays bounded whatever the capture's size, and an item never spans two stretches.
@@ -61,15 +69,17 @@ struct CaptureReading {
     int updated = 0;
     int refused = 0;
     std::vector<Refusal> refusals;
-    int stocksStored = 0;           // stocks that received a quote
-    int countBefore = 0;            // the quotes of the stock in progress when it was taken
-    int storedInStock = 0;          // and the quotes stored into it since
-    bool hundreds = false;          // its volumes are held in hundreds
-    bool stockRefused = false;      // the last stock could not be taken
-    Why stockWhy = Why::badSymbol;  // and why
-    std::string nameSymbol;         // the stock a file of one stock is named after (IBM.CSV)
-    std::vector<std::string> notes; // what else a reading did to a stock, a row each
-    bool lineTooLong = false;       // the line lineView passed over was longer than a stretch
+    int stocksStored = 0;               // stocks that received a quote
+    int countBefore = 0;                // the quotes of the stock in progress when it was taken
+    int storedInStock = 0;              // and the quotes stored into it since
+    bool hundreds = false;              // its volumes are held in hundreds
+    bool stockRefused = false;          // the last stock could not be taken
+    Why stockWhy = Why::badSymbol;      // and why
+    std::string nameSymbol;             // the stock a file of one stock is named after (IBM.CSV)
+    std::vector<std::string> notes;     // what else a reading did to a stock, a row each
+    std::vector<StockOutcome> outcomes; // each stock in the order read
+    int refusedBefore = 0;              // `refused` when the stock in progress was taken
+    bool lineTooLong = false;           // the line lineView passed over was longer than a stretch
 
     CaptureReading(Program& p, DosFile file, int readStep, bool keepEmptyStockFile);
     std::string text();          // the next text item
@@ -112,6 +122,8 @@ std::string refusedText(int refused);
 std::vector<std::string> countsText(const CaptureReading& reading);
 // Each reason on a row of its own: "376 with a date error: 13/13/2004".
 std::vector<std::string> refusalTexts(const CaptureReading& reading);
+// "GE: 199 added, 64 updated, 3 refused", or "NEW: not in the portfolio".
+std::string outcomeText(const StockOutcome& outcome);
 // What a download brought: "2 stocks, 80 added" ("2 stocks, 66 added, 3 updated").
 std::string downloadSummary(const CaptureReading& reading);
 

@@ -159,6 +159,7 @@ struct StockRows {
     std::string fileSymbol; // as the file wrote it
     std::vector<CsvRow> rows;
     int passedOver = 0;            // rows older than any that could be stored
+    int refusedRows = 0;           // rows of it refused as they were read
     std::vector<QuoteRecord> days; // at the end: one a day, in time order, volumes as stored
     bool toHundreds = false;       // the file's volumes go in as hundreds
 };
@@ -216,8 +217,10 @@ std::vector<QuoteRecord> daysOf(const std::vector<CsvRow>& rows, DateOrder order
 }
 
 // A question on rows 24 and 25, broken at a blank where it is longer than a row. The
-// answer is one of the keys, Enter being the first; 0 for Esc.
-int askBelow(Program& p, std::string_view question, std::string_view keys) {
+// answer is one of the keys, Enter being the first; 0 for Esc. With the answers given
+// beforehand, the given one, asked of nobody.
+int askBelow(Program& p, std::string_view question, std::string_view keys, int given) {
+    if (p.givenAnswers) return given;
     auto blankRows = [&] {
         for (int row : {24, 25}) writeAt(p, row, 1, blankLine);
     };
@@ -235,6 +238,11 @@ int askBelow(Program& p, std::string_view question, std::string_view keys) {
     }
 }
 
+// The key a given yes or no stands for.
+int givenYes(const Program& p, bool GivenAnswers::*answer) {
+    return p.givenAnswers && (*p.givenAnswers).*answer ? 'Y' : 'N';
+}
+
 // What the file said of each stock, read to its end.
 struct CsvFile {
     std::vector<StockRows> stocks;
@@ -249,7 +257,7 @@ StockRows* stockOf(CsvFile& file, const std::string& fileSymbol) {
                               [&](const StockRows& s) { return s.fileSymbol == fileSymbol; });
     if (known != file.stocks.end()) return &*known;
     if (file.stocks.size() >= stocksKept) return nullptr;
-    file.stocks.push_back(StockRows{csvStockName(fileSymbol), fileSymbol, {}, 0, {}, false});
+    file.stocks.push_back(StockRows{csvStockName(fileSymbol), fileSymbol, {}, 0, 0, {}, false});
     return &file.stocks.back();
 }
 
@@ -271,10 +279,22 @@ void readRows(CaptureReading& r, const CsvColumns& c, const CsvLayout& layout,
             if (at < 0 || at >= static_cast<int>(fields.size())) return {};
             return fields[static_cast<std::size_t>(at)];
         };
+        const std::string fileSymbol =
+            c.symbol >= 0 ? std::string(field(c.symbol))
+                          : (!c.namedSymbol.empty() ? c.namedSymbol : r.nameSymbol);
+        StockRows* stock = stockOf(file, fileSymbol);
+        if (stock == nullptr) {
+            refuse(r, Why::portfolioFull, fileSymbol);
+            continue;
+        }
+        auto refuseRow = [&](Why why, std::string_view example) {
+            refuse(r, why, example);
+            ++stock->refusedRows;
+        };
         const std::string_view dateField = field(c.date);
         const CsvDate date = csvDateOf(dateField);
         if (!date.slashed && date.date == 0) {
-            refuse(r, Why::dateError, dateField);
+            refuseRow(Why::dateError, dateField);
             continue;
         }
         const auto close = csvNumber(field(c.close), layout.decimalComma);
@@ -283,15 +303,7 @@ void readRows(CaptureReading& r, const CsvColumns& c, const CsvLayout& layout,
         const auto volume = c.volume >= 0 ? csvNumber(field(c.volume), layout.decimalComma, true)
                                           : std::optional<float>(0);
         if (static_cast<int>(fields.size()) <= last || !close || !high || !low || !volume) {
-            refuse(r, Why::fieldMissing, dateField);
-            continue;
-        }
-        const std::string fileSymbol =
-            c.symbol >= 0 ? std::string(field(c.symbol))
-                          : (!c.namedSymbol.empty() ? c.namedSymbol : r.nameSymbol);
-        StockRows* stock = stockOf(file, fileSymbol);
-        if (stock == nullptr) {
-            refuse(r, Why::portfolioFull, fileSymbol);
+            refuseRow(Why::fieldMissing, dateField);
             continue;
         }
         ++file.rowsRead;
@@ -316,7 +328,8 @@ bool decideDateOrder(CaptureReading& r, CsvFile& file) {
         return false;
     }
     if (file.order != DateOrder::undecided || !file.anyUndecided) return true;
-    const int answer = askBelow(r.p, "Dates are day/month (D) or month/day (M)?", "DM");
+    const int answer = askBelow(r.p, "Dates are day/month (D) or month/day (M)?", "DM",
+                                r.p.givenAnswers ? r.p.givenAnswers->dateOrder : 0);
     if (answer == 0) {
         refuse(r, Why::datesUndecided, "", file.rowsRead);
         return false;
@@ -345,8 +358,8 @@ void chooseVolumeUnits(Program& p, CsvFile& file) {
         }
         over = over || stock.toHundreds;
     }
-    const bool yes =
-        over && askBelow(p, "Volumes over 9,999,999: store them in hundreds (Y/N)?", "YN") == 'Y';
+    const bool yes = over && askBelow(p, "Volumes over 9,999,999: store them in hundreds (Y/N)?",
+                                      "YN", givenYes(p, &GivenAnswers::hundreds)) == 'Y';
     for (StockRows& stock : file.stocks) {
         if (!stock.toHundreds) continue;
         stock.toHundreds = yes;
@@ -417,7 +430,7 @@ std::vector<MergedDay> daysThatFit(CaptureReading& r, const std::string& name,
         askBelow(r.p,
                  name + " holds " + std::to_string(heldCount) + ": drop the " +
                      std::to_string(dropped) + " oldest (Y/N)?",
-                 "YN") == 'Y') {
+                 "YN", givenYes(r.p, &GivenAnswers::dropOldest)) == 'Y') {
         r.notes.push_back(name + ": the " + std::to_string(dropped) + " oldest dropped");
         days.erase(days.begin(), days.begin() + static_cast<long>(cut));
         return days;
@@ -438,6 +451,11 @@ std::vector<MergedDay> daysThatFit(CaptureReading& r, const std::string& name,
 // one's place together with the index (and the volume units) in one change.
 void storeStock(CaptureReading& r, StockRows& stock) {
     Program& p = r.p;
+    if (stock.days.empty()) {
+        // Nothing of it could be read: nothing to ask about it either.
+        r.outcomes.push_back({stock.name, 0, 0, stock.refusedRows, ""});
+        return;
+    }
     if (!takeStock(r, stock.name)) {
         if (r.stockRefused)
             refuse(r, r.stockWhy, stock.fileSymbol,
@@ -455,6 +473,7 @@ void storeStock(CaptureReading& r, StockRows& stock) {
     std::vector<QuoteRecord> held = heldDays(p);
     if (stock.days.empty()) {
         finishStock(r); // nothing to change; a new stock that got nothing goes again
+        r.outcomes.back().refused += stock.refusedRows;
         return;
     }
     if (stock.toHundreds && !held.empty()) {
@@ -487,6 +506,8 @@ void storeStock(CaptureReading& r, StockRows& stock) {
     r.added += added;
     r.updated += updated;
     if (added + updated > 0) ++r.stocksStored;
+    r.outcomes.push_back(
+        {stock.name, added, updated, r.refused - r.refusedBefore + stock.refusedRows, ""});
 }
 
 } // namespace

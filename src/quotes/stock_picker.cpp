@@ -162,6 +162,11 @@ AddAnswer offerToAddStock(Program& p) {
         showStatus(p, 7);
         return AddAnswer::portfolioFull;
     }
+    if (p.givenAnswers) {
+        if (!p.givenAnswers->addStocks) return AddAnswer::declined;
+        p.currentStock = addStock(p.portfolio, p.stockSymbolSlot);
+        return AddAnswer::added;
+    }
     writeAt(p, 25, 1, addThisStockQuestion);
     for (;;) {
         KeyPress key = readKey(p);

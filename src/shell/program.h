@@ -2,6 +2,7 @@
 // results to each other through it, as the menus run them one after another.
 #pragma once
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/dos_files.h"
 #include "platform/graphics.h"
 #include "platform/platform.h"
+#include "platform/portfolio_lock.h"
 #include "shell/settings.h"
 #include "store/portfolio_table.h"
 #include "store/quote_record.h"
@@ -89,6 +91,15 @@ struct TerminalState {
     int top = 1, bottom = 1, cursor = 0;
 };
 
+// The answers to a reading's questions, given before it starts (the command line's
+// options): a run with them asks nothing and waits for no key at its messages.
+struct GivenAnswers {
+    bool addStocks = false;  // "Do you want to add this stock (Y/N)?"
+    bool hundreds = false;   // "Volumes over 9,999,999: store them in hundreds (Y/N)?"
+    bool dropOldest = false; // "GE holds 550: drop the 30 oldest (Y/N)?"
+    char dateOrder = 0;      // "Dates are day/month (D) or month/day (M)?": 'D', 'M' or none
+};
+
 struct Program {
     explicit Program(Platform& platform) : platform(platform) {}
 
@@ -100,7 +111,8 @@ struct Program {
     std::string portfolioPathPrefix;
     std::string portfolioPath;
     PortfolioTable portfolio;
-    VolumeUnits volumeUnits; // read with the index, written with the stock files it describes
+    VolumeUnits volumeUnits;     // read with the index, written with the stock files it describes
+    PortfolioLock portfolioLock; // held while the portfolio is open: one writer a portfolio
     std::string stockSymbolSlot = symbol8("XON"); // the symbol whose file is named
 
     // The stock being worked on and the working quote.
@@ -109,6 +121,7 @@ struct Program {
     int quoteCount = 0;
     bool sortNeeded = false;
     bool autoMode = false;
+    std::optional<GivenAnswers> givenAnswers;
     bool autorunAfterDownload = false; // the autorun charts follow an automatic download
     int stockRecord = 0;               // the record of the stock file last read or written
     int scratchRecord = 0;             // the record of "MKTUPD" last written

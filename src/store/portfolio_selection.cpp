@@ -3,6 +3,7 @@
 #include "shell/console.h"
 #include "shell/failures.h"
 #include "shell/steps.h"
+#include "shell/texts.h"
 #include "store/portfolio_index.h"
 #include "store/status_messages.h"
 #include "store/stock_files.h"
@@ -108,6 +109,19 @@ bool createOnRequest(Program& p) {
     }
 }
 
+// The portfolio's lock taken for this program; false, when another process holds it, after
+// saying who ("C:\ is in use" on row 24, "==by valomire, process 4711==" on row 25).
+bool lockedForThisProgram(Program& p) {
+    auto holder = lockPortfolio(p.platform.files, indexFileName(p), "valomire", p.portfolioLock);
+    if (!holder) return true;
+    writeAt(p, 24, 1, blankLine);
+    writeAt(p, 24, 1, p.portfolioPath + " is in use");
+    p.messageText = "by " + *holder;
+    showMessageAndWait(p);
+    writeAt(p, 24, 1, blankLine);
+    return false;
+}
+
 struct PathParts {
     std::string prefix, path;
 };
@@ -151,6 +165,10 @@ void openPortfolio(Program& p, const std::string& pathText) {
         p.portfolioPath = parts->path;
         Change change = changeToPortfolio(p, p.portfolioPath);
         if (change == Change::askAgain) {
+            text = promptScreen(p);
+            continue;
+        }
+        if (change == Change::done && !lockedForThisProgram(p)) {
             text = promptScreen(p);
             continue;
         }

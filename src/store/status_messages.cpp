@@ -31,7 +31,9 @@ void showStatus(Program& p, int code) {
 
 void showNote(Program& p, std::string_view text) {
     writeAt(p, 25, 1, text);
-    if (p.autoMode) {
+    if (p.givenAnswers) {
+        // Asked nothing, nobody to read it: the reading says what it refused at its end.
+    } else if (p.autoMode) {
         presentScreen(p.platform); // seen for the second it stands
         pauseTicks(p.platform.clock, 20);
     } else
