@@ -15,6 +15,7 @@
 #include "platform/failure.h"
 #include "platform/platform.h"
 #include "shell/startup.h"
+#include "shell/subcommands.h"
 #include "store/dates.h"
 
 using namespace valomire;
@@ -271,6 +272,7 @@ void goToStartDirectory(const HostOptions& options) {
 }
 
 int main(int argc, char** argv) {
+    if (isSubcommand(argc, argv)) return runSubcommand(argc, argv);
     HostOptions options = parseOptions(argc, argv);
     goToStartDirectory(options);
     Platform platform;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -499,6 +500,43 @@ std::string currentDirectoryText(const DosFileSystem& fs, char drive) {
 std::filesystem::path hostPath(DosFileSystem& fs, std::string_view name) {
     Location at = parseLocation(fs, name);
     return hostPathOf(fs, at);
+}
+
+bool writeHostFile(const std::filesystem::path& path, std::string_view bytes,
+                   std::string& problem) {
+    const std::filesystem::path scratch = path.string() + ".part";
+    const int fd =
+        ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    bool written = fd >= 0;
+    for (std::size_t at = 0; written && at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        at += written ? static_cast<std::size_t>(n) : 0;
+    }
+    written = written && ::fsync(fd) == 0;
+    if (fd >= 0) written = ::close(fd) == 0 && written;
+    written = written && ::rename(scratch.c_str(), path.c_str()) == 0;
+    if (!written) {
+        problem = std::strerror(errno);
+        ::unlink(scratch.c_str());
+    }
+    return written;
+}
+
+DosFile openHostFileForReading(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) failWithErrno();
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        fail(S_ISDIR(info.st_mode) ? failure::pathFileAccessError : failure::fileNotFound);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    DosFile file;
+    file.fd = fd;
+    file.name = path.filename().string();
+    return file;
 }
 
 } // namespace valomire

@@ -103,6 +103,14 @@ void replaceFile(DosFileSystem& fs, std::string_view scratch, std::string_view t
 void writeInPlaceOf(DosFileSystem& fs, std::string_view scratch, std::string_view target,
                     std::string_view bytes, bool privateFile = false);
 
+// A file of the host by its own path, of any name, for reading: only a regular file (not a
+// FIFO or a device), as the command line names one. Fails with the failure code.
+DosFile openHostFileForReading(const std::filesystem::path& path);
+
+// Writes a file of the host by its own path in one step (a new file beside it, then renamed
+// over it), as the command line's output; false, with the host's reason, when it cannot.
+bool writeHostFile(const std::filesystem::path& path, std::string_view bytes, std::string& problem);
+
 void deleteFile(DosFileSystem& fs, std::string_view name);
 // Deletes what a rewrite that was given up left behind, without a word whatever the host
 // says.

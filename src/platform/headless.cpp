@@ -48,7 +48,7 @@ std::optional<RawKey> pollHeadless(HeadlessFrontEnd& headless, const Screen& scr
         }
         ++headless.next;
     }
-    writeSnapshot(screen, reader, headless.snapDirectory, "final");
+    if (headless.finalSnapshot) writeSnapshot(screen, reader, headless.snapDirectory, "final");
     throw ProgramEnd{exit_status::scriptUsedUp};
 }
 

@@ -19,7 +19,8 @@ struct HeadlessFrontEnd {
     std::optional<GlyphReader> reader;
     std::optional<std::chrono::steady_clock::time_point> waitingSince;
     std::chrono::milliseconds untilLimit{10000};
-    int bells = 0; // rung by the program
+    int bells = 0;             // rung by the program
+    bool finalSnapshot = true; // written when the script is used up
 };
 
 // The next key of the script, or nothing while an {until} holds it back. Snapshots and

@@ -301,6 +301,13 @@ std::vector<std::string> refusalTexts(const CaptureReading& reading) {
     return rows;
 }
 
+std::string refusalSentence(const Refusal& r) {
+    std::string first;
+    for (char ch : r.first) first += ch >= ' ' && ch < 127 ? ch : '?';
+    return std::to_string(r.count) + " refused, " + whyText(r.why) +
+           (first.empty() ? "" : " (the first: " + first + ")");
+}
+
 std::string outcomeText(const StockOutcome& outcome) {
     if (!outcome.notTaken.empty()) return outcome.symbol + ": " + outcome.notTaken;
     std::string text = outcome.symbol + ": " + std::to_string(outcome.added) + " added";

@@ -122,6 +122,8 @@ std::string refusedText(int refused);
 std::vector<std::string> countsText(const CaptureReading& reading);
 // Each reason on a row of its own: "376 with a date error: 13/13/2004".
 std::vector<std::string> refusalTexts(const CaptureReading& reading);
+// A reason as a sentence of its own: "500 refused, over 9,999,999 (the first: 241223)".
+std::string refusalSentence(const Refusal& refusal);
 // "GE: 199 added, 64 updated, 3 refused", or "NEW: not in the portfolio".
 std::string outcomeText(const StockOutcome& outcome);
 // What a download brought: "2 stocks, 80 added" ("2 stocks, 66 added, 3 updated").

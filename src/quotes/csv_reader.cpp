@@ -727,7 +727,13 @@ void readCsv(CaptureReading& r) {
     }
     CsvFile file;
     readRows(r, *columns, layout, header, file);
-    if (!decideDateOrder(r, file)) return;
+    if (!decideDateOrder(r, file)) {
+        for (const StockRows& stock : file.stocks)
+            r.outcomes.push_back(
+                {stock.name, 0, 0,
+                 static_cast<int>(stock.rows.size()) + stock.refusedRows + stock.passedOver, ""});
+        return;
+    }
     for (StockRows& stock : file.stocks) {
         stock.days = daysOf(stock.rows, file.order);
         stock.rows = {};

@@ -90,6 +90,15 @@ void deleteCaptureOnRequest(Program& p, const std::string& name) {
 
 } // namespace
 
+void readCaptureFile(CaptureReading& reading, Service service) {
+    readToTheEnd(reading, factsOf(service));
+}
+
+CaptureReading captureReading(Program& p, DosFile file, Service service) {
+    const ServiceFacts& facts = factsOf(service);
+    return CaptureReading(p, std::move(file), facts.readStep, facts.keepEmptyStockFile);
+}
+
 std::optional<Service> chooseServiceFromList(Program& p, int row, bool withCsv) {
     std::vector<const char*> lines = {"1 Dow Jones News Retrieval",
                                       "2 CompuServe Information Service",

@@ -13,6 +13,13 @@ void downloadEntry(Program& p);
 // rewrites the index and goes on where the automatic download goes on.
 Destination readAutomaticCapture(Program& p, Service service);
 
+// A capture (or a CSV file) of a service read to its end into the portfolio, as Download
+// Entry reads it: the stocks taken, their quotes stored, the files closed. The index is
+// the caller's to rewrite.
+void readCaptureFile(CaptureReading& reading, Service service);
+// A reading of a service's capture, from a file already open.
+CaptureReading captureReading(Program& p, DosFile file, Service service);
+
 // The services as the download menus list them, from a row on: an empty line, then
 // "1 Dow Jones News Retrieval" ... "9 Exit", each indented by six blanks; Download Entry's
 // list also has "4 Comma-separated (CSV)". The answer: a service, or nothing for 9 or Esc.
