@@ -120,6 +120,19 @@ AutorunRecord readAutorunRecord(ItemReader& items) {
     return record;
 }
 
+bool drawRecordedChart(Program& p, const AutorunRecord& record) {
+    ChartState& c = p.chart;
+    c.autorunMode = true;
+    c.recordedStart = record.windowStart;
+    c.relativePeriod = record.relativePeriod;
+    c.logScale = record.logScale != 0;
+    bool sameStock = false;
+    if (!showPriceWindow(p, record, sameStock)) return false;
+    showAverages(p, record, sameStock);
+    showLowerPanel(p, record);
+    return true;
+}
+
 void clearAutorun(Program& p) {
     textScreenReset(p);
     writeAt(p, 2, 15, "Clear Autorun");
@@ -162,13 +175,7 @@ void runAutorun(Program& p) {
             record = readAutorunRecord(items);
         });
         if (read != Continue::nextStep) break;
-        c.recordedStart = record.windowStart;
-        c.relativePeriod = record.relativePeriod;
-        c.logScale = record.logScale != 0;
-        bool sameStock = false;
-        if (!showPriceWindow(p, record, sameStock)) continue;
-        showAverages(p, record, sameStock);
-        showLowerPanel(p, record);
+        if (!drawRecordedChart(p, record)) continue;
         // An Esc typed while the chart was drawn ends the run here, unprinted.
         if (discardTypedKeys(p)) break;
         if (record.printFlag != 0) {

@@ -25,6 +25,12 @@ struct AutorunRecord {
 // reading past the end fails with code 62.
 AutorunRecord readAutorunRecord(ItemReader& items);
 
+// A record's chart drawn as the autorun draws it: its window, averages, lower panel and
+// scale (an average or panel no command could have set is corrected as the commands would).
+// The same stock as the chart before is drawn again without loading it. False when the
+// record's stock is not in the portfolio or holds no quote.
+bool drawRecordedChart(Program& p, const AutorunRecord& record);
+
 // Charting menu choice 3: the question, then the list deleted.
 void clearAutorun(Program& p);
 // Charting menu choice 4, and the end of an automatic download that asked for it.

@@ -110,7 +110,7 @@ ChartExit chartCommandLoop(Program& p) {
     bool prompt = true;
     for (;;) {
         p.stepNumber = step::chartCommands;
-        if (prompt) showChartPrompt(p, "Analyze Scale Learn Menu or cursor");
+        if (prompt) showChartPrompt(p, chartCommandsPrompt);
         prompt = true;
         KeyPress key = readKey(p);
         switch (key.code) {

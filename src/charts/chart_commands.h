@@ -8,6 +8,9 @@
 
 namespace valomire {
 
+// What the chart screen asks while it waits for a command.
+inline constexpr const char* chartCommandsPrompt = "Analyze Scale Learn Menu or cursor";
+
 ChartExit chartCommandLoop(Program& p);
 void analyzeMenu(Program& p);
 // Appends the chart to the portfolio's autorun list.

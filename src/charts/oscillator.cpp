@@ -7,6 +7,17 @@
 
 namespace valomire {
 
+int oscillatorOperandOf(int key) {
+    switch (key) {
+    case '1': return column::firstAverage;
+    case '2': return column::secondAverage;
+    case 'H': return column::high;
+    case 'L': return column::low;
+    case 'C': return column::close;
+    default: return 0;
+    }
+}
+
 namespace {
 
 float& indicatorOf(Program& p, int row) {
@@ -20,15 +31,9 @@ float closeOf(const Program& p, int row) {
 int readOperand(Program& p, std::string_view prompt) {
     showChartPrompt(p, prompt);
     for (;;) {
-        switch (readKey(p).code) {
-        case '1': return column::firstAverage;
-        case '2': return column::secondAverage;
-        case 'H': return column::high;
-        case 'L': return column::low;
-        case 'C': return column::close;
-        case 27: return 0;
-        default: break;
-        }
+        const int key = readKey(p).code;
+        if (key == 27) return 0;
+        if (int operand = oscillatorOperandOf(key)) return operand;
     }
 }
 

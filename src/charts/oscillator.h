@@ -7,6 +7,9 @@
 
 namespace valomire {
 
+// The column an operand key stands for: 1 or 2 an average, H high, L low, C close; 0 for
+// any other key.
+int oscillatorOperandOf(int key);
 // The Analyze menu's O: both operands, then the oscillator. False when it comes back to the
 // Analyze menu (Esc, or an average that is not shown).
 bool defineOscillator(Program& p);

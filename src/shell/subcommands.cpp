@@ -1,5 +1,6 @@
 #include "shell/subcommands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -11,16 +12,22 @@
 #include <thread>
 #include <vector>
 
+#include "charts/autorun.h"
+#include "charts/chart_commands.h"
+#include "charts/chart_drawing.h"
+#include "charts/oscillator.h"
 #include "platform/command_line.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
 #include "platform/portfolio_lock.h"
 #include "platform/program_end.h"
+#include "platform/snapshot.h"
 #include "quotes/capture_reading.h"
 #include "quotes/csv_reader.h"
 #include "quotes/download_entry.h"
 #include "shell/config_file.h"
 #include "shell/program.h"
+#include "shell/startup.h"
 #include "shell/steps.h"
 #include "shell/texts.h"
 #include "store/dates.h"
@@ -81,8 +88,34 @@ const ProgramOptions listOptions{
      helpOption,
      versionOption}};
 
+const ProgramOptions chartOptions{
+    "valomire chart",
+    "SYMBOL",
+    "Draws a stock's chart as the chart screen does, into a PNG picture.",
+    {portfolioOption,
+     chdirOption,
+     {"-o", "FILE", "the PNG to write (needed)"},
+     {"--from", "YYMMDD", "the window starts at this day (default: the latest quotes)"},
+     {"--average", "N[,s|w|e[,BAND]]",
+      "a moving average of N days, simple, weighted or exponential, with a band of BAND percent "
+      "(again for the second)"},
+     {"--lower", "PANEL",
+      "volume, log-volume, cumulative, price-volume, daily, positive, negative, oscillator:A,B "
+      "(A and B each 1, 2, H, L or C) or relative:N (default: volume)"},
+     {"--log", "", "the logarithmic price scale"},
+     {"--page", "", "the printed page (1600x1200) instead of the screen (320x200)"},
+     {"--print-mode", "colour|bw",
+      "the page in colour or in black and white (default: as the "
+      "settings' printer)"},
+     {"--font", "PSF", "the console font of the PC's characters"},
+     helpOption,
+     versionOption}};
+
 const std::vector<std::pair<const char*, const ProgramOptions*>> subcommands = {
-    {"import", &importOptions}, {"export", &exportOptions}, {"list", &listOptions}};
+    {"import", &importOptions},
+    {"export", &exportOptions},
+    {"list", &listOptions},
+    {"chart", &chartOptions}};
 
 struct Given {
     CommandLine line;
@@ -118,6 +151,7 @@ struct Session {
     Platform platform;
     Program p{platform};
     Session() {
+        p.settings = defaultSettings();
         HeadlessFrontEnd headless;
         headless.finalSnapshot = false;
         platform.frontEnd = std::move(headless);
@@ -170,6 +204,7 @@ std::optional<std::string> openPortfolioOf(Session& s, const Given& given) {
                          ", which is no directory here: give --portfolio DIR");
         }
     }
+    applyAllSettings(s.p); // the colours and the printer of the settings, or the defaults
     s.p.portfolioPathPrefix = "C:";
     s.p.portfolioPath = "C:\\" + currentDirectoryText(fs, 'C');
     if (!fileExists(fs, indexFileName(s.p)))
@@ -348,6 +383,135 @@ int exportQuotes(const Given& given) {
     }
 }
 
+// "20", "20,e" or "20,w,5": an average of the chart command line.
+MovingAverageSpec averageOf(const Given& given, const std::string& text) {
+    MovingAverageSpec average;
+    const std::size_t comma = text.find(',');
+    const std::string period = text.substr(0, comma);
+    std::string kind = comma == std::string::npos ? "s" : text.substr(comma + 1);
+    std::string band;
+    if (const std::size_t second = kind.find(','); second != std::string::npos) {
+        band = kind.substr(second + 1);
+        kind = kind.substr(0, second);
+    }
+    auto number = [](const std::string& digits) {
+        return !digits.empty() && digits.size() <= 3 &&
+                       digits.find_first_not_of("0123456789") == std::string::npos
+                   ? std::stoi(digits)
+                   : -1;
+    };
+    average.period = number(period);
+    average.bandPercent = band.empty() ? 0 : number(band);
+    average.kind = kind == "w"   ? AverageKind::weighted
+                   : kind == "e" ? AverageKind::exponential
+                                 : AverageKind::simple;
+    if (average.period < 1 || average.period > 549 || average.bandPercent < 0 ||
+        average.bandPercent > 99 || (kind != "s" && kind != "w" && kind != "e"))
+        given.refuse("--average takes N[,s|w|e[,BAND]]: 1 to 549 days, a band of 0 to 99 percent");
+    return average;
+}
+
+// The lower panel of the chart command line, into the record.
+void lowerPanelOf(const Given& given, AutorunRecord& record) {
+    const std::string text = given.value("--lower").value_or("volume");
+    static const std::vector<std::pair<const char*, int>> modes = {
+        {"volume", panel::volume},
+        {"log-volume", panel::logVolume},
+        {"cumulative", panel::cumulativeVolume},
+        {"price-volume", panel::priceVolume},
+        {"daily", panel::dailyVolume},
+        {"positive", panel::positiveVolume},
+        {"negative", panel::negativeVolume}};
+    for (const auto& [name, mode] : modes)
+        if (text == name) {
+            record.lowerPanelMode = mode;
+            return;
+        }
+    if (text.rfind("oscillator:", 0) == 0 && text.size() == 14 && text[12] == ',') {
+        record.oscillatorOperands[0] = oscillatorOperandOf(std::toupper(text[11]));
+        record.oscillatorOperands[1] = oscillatorOperandOf(std::toupper(text[13]));
+        if (record.oscillatorOperands[0] != 0 && record.oscillatorOperands[1] != 0) {
+            record.lowerPanelMode = panel::oscillator;
+            return;
+        }
+    }
+    if (text.rfind("relative:", 0) == 0) {
+        const std::string days = text.substr(9);
+        if (!days.empty() && days.size() <= 3 &&
+            days.find_first_not_of("0123456789") == std::string::npos && std::stoi(days) >= 1) {
+            record.lowerPanelMode = panel::relativeStrength;
+            record.relativePeriod = std::stoi(days);
+            return;
+        }
+    }
+    given.refuse("--lower is volume, log-volume, cumulative, price-volume, daily, positive, "
+                 "negative, oscillator:A,B or relative:N");
+}
+
+int drawChartPicture(const Given& given) {
+    if (given.line.operands.size() != 1) given.refuse("chart takes one SYMBOL");
+    const auto out = given.value("-o");
+    if (!out) given.refuse("chart needs -o FILE.png");
+    AutorunRecord record;
+    record.symbol = symbol8(csvStockName(given.line.operands[0]));
+    int averages = 0;
+    for (const GivenOption& option : given.line.options) {
+        if (option.name != "--average") continue;
+        if (averages == 2) given.refuse("--average: a chart has two at the most");
+        record.averages[averages++] = averageOf(given, option.value);
+    }
+    lowerPanelOf(given, record);
+    record.logScale = given.has("--log") ? -1 : 0;
+    const auto printMode = given.value("--print-mode");
+    if (printMode && *printMode != "colour" && *printMode != "bw")
+        given.refuse("--print-mode is colour or bw");
+    const auto from = given.date("--from");
+    Session s;
+    std::string problem;
+    auto font = loadPsfFont(given.value("--font").value_or(defaultFontPath), problem);
+    if (!font) {
+        std::cerr << "valomire chart: " << problem << "\n";
+        return somethingRefused;
+    }
+    s.platform.screen.font = *font;
+    try {
+        if (auto problem = openPortfolioOf(s, given)) {
+            std::cerr << "valomire chart: " << *problem << "\n";
+            return somethingRefused;
+        }
+        if (from) {
+            // The window from the first quote of that day or after, as "Chart all quotes"
+            // N and a start date give it.
+            auto quotes = quotesOf(s, given.line.operands[0], "valomire chart");
+            if (!quotes) return somethingRefused;
+            const auto first = std::find_if(quotes->begin(), quotes->end(),
+                                            [&](const QuoteRecord& q) { return q.date >= *from; });
+            if (first != quotes->end())
+                record.windowStart = static_cast<int>(first - quotes->begin()) + 1;
+        }
+        nameStock(s.p, ""); // a new chart, not a redraw of one before
+        if (!drawRecordedChart(s.p, record)) {
+            std::cerr << "valomire chart: " << given.line.operands[0]
+                      << " is not in the portfolio or holds no quote\n";
+            return somethingRefused;
+        }
+        showChartPrompt(s.p, chartCommandsPrompt);
+        ScreenDump& dump = s.platform.dump;
+        if (printMode) setDumpOptions(dump, dump.printerFamily, *printMode == "colour" ? 1 : 0);
+        const std::string picture = given.has("--page")
+                                        ? printedPage(dump, s.platform.screen.graphics)
+                                        : pngBytes(s.platform.screen.graphics);
+        if (!writeHostFile(*out, picture, problem)) {
+            std::cerr << "valomire chart: cannot write " << *out << ": " << problem << "\n";
+            return somethingRefused;
+        }
+        return everythingTaken;
+    } catch (const ProgramEnd&) {
+        std::cerr << "valomire chart: " << messageRow(s.p.platform.screen) << "\n";
+        return somethingRefused;
+    }
+}
+
 int listPortfolio(const Given& given) {
     if (given.line.operands.size() > 1) given.refuse("list takes at most one SYMBOL");
     const bool tsv = given.has("--tsv");
@@ -406,6 +570,7 @@ int runSubcommand(int argc, char** argv) {
         const Given given{readCommandLine(*options, argc - 1, argv + 1), options};
         if (options == &importOptions) return importFiles(given);
         if (options == &exportOptions) return exportQuotes(given);
+        if (options == &chartOptions) return drawChartPicture(given);
         return listPortfolio(given);
     }
     return 2;

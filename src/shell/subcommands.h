@@ -1,4 +1,4 @@
-// The sub-commands for scripts and cron: `valomire import`, `export` and `list`. Each runs
+// The sub-commands for scripts and cron: `valomire import`, `export`, `list` and `chart`. Each runs
 // the readers and writers the menus run, on the portfolio the settings name (or
 // `--portfolio DIR`), asks nothing (every question is an option with a safe default),
 // writes one line a stock on standard output and its reasons on standard error, and ends

@@ -123,6 +123,40 @@ TEST(Subcommands, ListAndExportOnTheDemo) {
     EXPECT_EQ(valomire(empty.path, "list").status, 2);
 }
 
+TEST(Subcommands, AChartIsTheScreenItsKeysDraw) {
+    TempDir dir;
+    ASSERT_TRUE(writeDemo(dir.path));
+    const struct {
+        const char *keys, *arguments;
+    } cases[] = {
+        {"32IBM{Enter}y", ""},
+        {"32IBM{Enter}n880301{Enter}", "--from 880301"},
+        {"32IBM{Enter}yAM1{Enter}S20{Enter}AM25{Enter}E50{Enter}", "--average 20 --average 50,e,5"},
+        {"32IBM{Enter}yAVC", "--lower cumulative"},
+        {"32DEC{Enter}ySAR10{Enter}", "--log --lower relative:10"},
+        {"32IBM{Enter}yAM1{Enter}S20{Enter}AOC1", "--average 20 --lower oscillator:C,1"},
+    };
+    for (const auto& c : cases) {
+        const std::string keys = std::string(c.keys) + "{snap screen}m99";
+        ProgramRun run = runProgram(dir.path, keys);
+        ASSERT_EQ(run.status, 0) << c.keys;
+        const std::string symbol = std::string(c.keys).substr(2, 3) == "DEC" ? "DEC" : "IBM";
+        const ShellRun chart =
+            valomire(dir.path, "chart " + symbol + " -o chart.png " + c.arguments);
+        ASSERT_EQ(chart.status, 0) << c.arguments << chart.err;
+        EXPECT_EQ(readFile(dir / "chart.png"), readFile(run.snaps / "screen.png")) << c.arguments;
+    }
+    // The printed page, as the autorun prints it: 1600 x 1200.
+    EXPECT_EQ(valomire(dir.path, "chart IBM --page --print-mode bw -o page.png").status, 0);
+    PngPicture page;
+    ASSERT_TRUE(readPng(dir / "page.png", page));
+    EXPECT_EQ(page.width, 1600);
+    EXPECT_EQ(page.height, 1200);
+    EXPECT_EQ(valomire(dir.path, "chart NONE -o x.png").status, 1);
+    EXPECT_EQ(valomire(dir.path, "chart IBM -o x.png --lower sideways").status, 2);
+    EXPECT_EQ(valomire(dir.path, "chart IBM").status, 2);
+}
+
 // The program holding the portfolio open for a while, headless.
 pid_t holdOpen(const std::filesystem::path& dir, int milliseconds) {
     const pid_t child = startProgram(dir, "{sleep " + std::to_string(milliseconds) + "}9");
