@@ -62,6 +62,16 @@ TEST(Subcommands, ImportWithTheSafeDefaultsAndWithEachOption) {
     }
     EXPECT_EQ(stockQuotes(dir / "P" / "ACME.STK").size(), 2u);
     EXPECT_EQ(stockQuotes(dir / "P" / "KO.STK").size(), 3u);
+    // A service's capture, by --format.
+    writeFile(dir / "capture.txt", "KO,COCA COLA,0,0\r\n040915,100,2,1,1.5\r\n\r\n");
+    const ShellRun warner = valomire(dir.path, "import --portfolio P --format wcs capture.txt");
+    EXPECT_EQ(warner.status, 0) << warner.err;
+    EXPECT_EQ(warner.out, "KO: 1 added\n");
+    // Each sub-command lists its options.
+    const ShellRun help = valomire(dir.path, "import --help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--add", "--hundreds", "--drop-oldest", "--day-first", "--wait"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_NE(valomire(dir.path, "import --portfolio P missing.csv")
                   .err.find("missing.csv: no such file"),
               std::string::npos);
