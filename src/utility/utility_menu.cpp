@@ -6,6 +6,7 @@
 #include "shell/main_menu.h"
 #include "shell/steps.h"
 #include "shell/texts.h"
+#include "store/portfolio_change.h"
 #include "store/portfolio_index.h"
 #include "store/portfolio_selection.h"
 #include "store/portfolio_view.h"
@@ -70,6 +71,14 @@ void restoreAll(Program& p) {
     deleteLeftoverFile(p, step::deleteLeftoverBeforeListing);
     std::vector<std::string> names;
     runStep(p, step::listPortfolioDirectory, [&] { names = listFiles(fs, p.portfolioPathPrefix); });
+    // The files that hold the lock, the volume units and a change in progress came after the
+    // old programs: they take none of the places the listing examines.
+    std::erase_if(names, [](const std::string& name) {
+        for (const char* ours : {lockFileName, unitsFileName, journalName, indexScratchName,
+                                 unitsScratchName})
+            if (name == ours) return true;
+        return false;
+    });
     if (names.size() > listingSlots) names.resize(listingSlots);
     const bool cut = names.size() > examinedNames;
     if (cut) names.resize(examinedNames);
