@@ -6,7 +6,9 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
+#include "platform/portfolio_lock.h"
 #include "store/dates.h"
 #include "support/harness.h"
 
@@ -201,6 +203,24 @@ TEST(OneWriter, AnImportMeetsTheProgramHoldingThePortfolio) {
     holder = holdOpen(dir.path, 1500);
     EXPECT_EQ(valomire(dir.path, "list ACME").status, 0);
     waitpid(holder, nullptr, 0);
+}
+
+TEST(OneWriter, TheProgramMeetingAnotherWriterSaysWhoAndAsksForAnotherDirectory) {
+    TempDir dir;
+    writeFile(dir / "CONFIG.FIL", defaultConfigFile("C:"));
+    writePortfolio(dir.path, {{"ACME", {}}});
+    DosFileSystem fs;
+    mapDrive(fs, 'C', dir.path);
+    PortfolioLock held;
+    ASSERT_FALSE(lockPortfolio(fs, "C:PORTFILE", "valomire import", held));
+    ProgramRun run = runProgram(dir.path, "{snap busy}x{snap asked}");
+    EXPECT_EQ(run.snapRows("busy")[23].substr(0, 14), "C:\\ is in use ");
+    EXPECT_EQ(run.snapRows("busy")[24].substr(0, 37),
+              "==by valomire import, process " + std::to_string(getpid()) + "==");
+    EXPECT_NE(run.snap("asked").find("Enter Disk/Directory"), std::string::npos);
+    unlockPortfolio(held);
+    EXPECT_EQ(runProgram(dir.path, "{snap open}9").snapRows("open").at(3).substr(16, 9),
+              "Main Menu");
 }
 
 TEST(OneWriter, TwoImportsStartedTogetherBothComplete) {
