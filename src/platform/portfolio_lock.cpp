@@ -39,6 +39,14 @@ std::string holderOf(int fd) {
 
 } // namespace
 
+bool holdsLock(DosFileSystem& fs, std::string_view indexName, const PortfolioLock& lock) {
+    try {
+        return lock.fd >= 0 && lock.directory == hostPath(fs, indexName).parent_path();
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
 std::optional<std::string> lockPortfolio(DosFileSystem& fs, std::string_view indexName,
                                          const std::string& holder, PortfolioLock& lock) {
     std::filesystem::path directory;

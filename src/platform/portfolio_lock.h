@@ -31,5 +31,7 @@ struct PortfolioLock {
 std::optional<std::string> lockPortfolio(DosFileSystem& fs, std::string_view indexName,
                                          const std::string& holder, PortfolioLock& lock);
 void unlockPortfolio(PortfolioLock& lock);
+// This process holds the lock of the directory of `indexName`.
+bool holdsLock(DosFileSystem& fs, std::string_view indexName, const PortfolioLock& lock);
 
 } // namespace valomire

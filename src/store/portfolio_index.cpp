@@ -33,7 +33,10 @@ bool loadPortfolioIndex(Program& p) {
     DosFileSystem& fs = p.platform.files;
     DosFile& index = p.channels[channel::text];
     abandonFile(index);
-    finishInterruptedChange(fs, p.portfolioPathPrefix);
+    // Only the writer finishes what a change cut short: a reader beside a writer at work
+    // would take its change in progress for one cut short.
+    if (holdsLock(fs, indexFileName(p), p.portfolioLock))
+        finishInterruptedChange(fs, p.portfolioPathPrefix);
     if (runStep(p, step::openPortfolioIndex,
                 [&] { index = openForReading(fs, indexFileName(p)); }) != Continue::nextStep)
         return false;
