@@ -721,7 +721,10 @@ void readCsv(CaptureReading& r) {
         columns = csvColumns(csvFields(text, layout.separator));
         if (!columns || r.lineTooLong) {
             p.messageText = "No Date and Close columns";
-            showMessageAndWait(p);
+            if (p.givenAnswers)
+                r.notes.push_back(p.messageText); // said at the end, to nobody waiting
+            else
+                showMessageAndWait(p);
             return;
         }
     }

@@ -302,7 +302,7 @@ int importFiles(const Given& given) {
             for (const std::string& note : reading.notes)
                 std::cerr << "valomire import: " << name << ": " << note << "\n";
             if (reading.refused > 0 || reading.outcomes.empty()) status = somethingRefused;
-            if (reading.outcomes.empty() && reading.refused == 0)
+            if (reading.outcomes.empty() && reading.refused == 0 && reading.notes.empty())
                 std::cerr << "valomire import: " << name << ": no quotes in it\n";
         } catch (const Failure& failure) {
             std::cerr << "valomire import: " << name << ": "

@@ -38,6 +38,7 @@ TEST(Subcommands, ImportWithTheSafeDefaultsAndWithEachOption) {
     ASSERT_EQ(long60.size(), 60u);
     writeFile(dir / blanks, yahoo);
     writeFile(dir / long60, yahoo);
+    writeFile(dir / "nothing.csv", "Open,High\n1,2\n");
     const struct {
         const char* what;
         std::string arguments;
@@ -52,6 +53,9 @@ TEST(Subcommands, ImportWithTheSafeDefaultsAndWithEachOption) {
         {"--symbol names the stock of a file that does not",
          "import --portfolio P --symbol ko " + shellWord(blanks), 0, "KO: 2 added\n"},
         {"a file that is not there", "import --portfolio P missing.csv", 1, ""},
+        {"a file that is no price history, then one that is",
+         "import --portfolio P --symbol KO nothing.csv " + shellWord(blanks), 1,
+         "KO: 0 added, 2 updated\n"},
         {"no file", "import --portfolio P", 2, ""},
         {"an option it does not know", "import --portfolio P --yes " + shellWord(blanks), 2, ""},
         {"a value it does not take", "import --portfolio P --hundreds maybe " + shellWord(blanks),
