@@ -219,8 +219,8 @@ TEST(OneWriter, TheProgramMeetingAnotherWriterSaysWhoAndAsksForAnotherDirectory)
     ASSERT_FALSE(lockPortfolio(fs, "C:PORTFILE", "valomire import", held));
     ProgramRun run = runProgram(dir.path, "{snap busy}x{snap asked}");
     EXPECT_EQ(run.snapRows("busy")[23].substr(0, 14), "C:\\ is in use ");
-    EXPECT_EQ(run.snapRows("busy")[24].substr(0, 37),
-              "==by valomire import, process " + std::to_string(getpid()) + "==");
+    const std::string who = "==by valomire import, process " + std::to_string(getpid()) + "==";
+    EXPECT_EQ(run.snapRows("busy")[24].substr(0, who.size()), who);
     EXPECT_NE(run.snap("asked").find("Enter Disk/Directory"), std::string::npos);
     unlockPortfolio(held);
     EXPECT_EQ(runProgram(dir.path, "{snap open}9").snapRows("open").at(3).substr(16, 9),
