@@ -331,6 +331,7 @@ int main(int argc, char** argv) {
     // What the terminal showed instead goes to standard error once it is given back.
     platform.dump.holdProblems = std::holds_alternative<TerminalFrontEnd>(platform.frontEnd);
     auto giveBackTerminal = [&] {
+        closeSerialPort(platform.serial); // a device given its settings back
         endPrintCommands(platform.dump);
         if (auto* terminal = std::get_if<TerminalFrontEnd>(&platform.frontEnd))
             stopTerminal(*terminal);

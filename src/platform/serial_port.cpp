@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <utility>
 
 #include "platform/failure.h"
@@ -50,9 +51,49 @@ void setLine(int fd, int speed, bool pseudoTerminal) {
         fail(5);
 }
 
+// The device open now and how to give it back, for a crash signal's handler, which may
+// only call what is safe there (tcsetattr, ioctl and close are).
+struct DeviceToGiveBack {
+    volatile std::sig_atomic_t fd = -1;
+    termios settings{};
+    int modemLines = 0;
+    volatile std::sig_atomic_t hasModemLines = 0;
+};
+DeviceToGiveBack deviceToGiveBack;
+
+void putBack(int fd, const termios& settings, const int* modemLines) {
+    tcsetattr(fd, TCSANOW, &settings);
+    if (modemLines) ioctl(fd, TIOCMSET, modemLines);
+    ioctl(fd, TIOCNXCL);
+}
+
+void giveBackOnSignal(int signal) {
+    giveBackSerialDevice();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// On the signals that end the program, the device is given back first; a handler that
+// is there already (the terminal's) is left, and gives it back itself.
+void giveBackOnCrash() {
+    for (int signal :
+         {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+        struct sigaction now {};
+        if (sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_DFL)
+            std::signal(signal, giveBackOnSignal);
+    }
+}
+
 void openDevice(SerialPort& port, const std::string& device, int speed) {
     int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) fail(errno == ENOENT || errno == ENXIO || errno == ENODEV ? 68 : 5);
+    termios saved{};
+    int modemLines = 0;
+    const bool hasModemLines = ioctl(fd, TIOCMGET, &modemLines) == 0;
+    if (isatty(fd) && tcgetattr(fd, &saved) == 0) {
+        port.savedSettings = saved;
+        port.savedModemLines = hasModemLines ? std::optional<int>(modemLines) : std::nullopt;
+    }
     try {
         if (!isatty(fd) || ioctl(fd, TIOCEXCL) != 0) fail(5); // held by us alone
         std::error_code error;
@@ -60,11 +101,22 @@ void openDevice(SerialPort& port, const std::string& device, int speed) {
             std::filesystem::canonical(device, error).string().rfind("/dev/pts/", 0) == 0;
         setLine(fd, speed, pseudoTerminal);
     } catch (const Failure&) {
+        if (port.savedSettings)
+            putBack(fd, *port.savedSettings,
+                    port.savedModemLines ? &*port.savedModemLines : nullptr);
+        port.savedSettings.reset();
         ::close(fd);
         throw;
     }
     tcflush(fd, TCIFLUSH);
     port.fd = fd;
+    if (port.savedSettings) {
+        deviceToGiveBack.settings = *port.savedSettings;
+        deviceToGiveBack.modemLines = port.savedModemLines.value_or(0);
+        deviceToGiveBack.hasModemLines = port.savedModemLines.has_value();
+        deviceToGiveBack.fd = fd;
+        giveBackOnCrash();
+    }
 }
 
 void takeIn(SerialPort& port, std::string_view bytes) {
@@ -120,12 +172,30 @@ void openSerialPort(SerialPort& port, std::string_view description) {
 }
 
 void closeSerialPort(SerialPort& port) {
-    if (port.fd >= 0) ::close(port.fd);
+    if (port.fd >= 0) {
+        deviceToGiveBack.fd = -1;
+        if (port.savedSettings) {
+            tcdrain(port.fd);
+            putBack(port.fd, *port.savedSettings,
+                    port.savedModemLines ? &*port.savedModemLines : nullptr);
+        }
+        ::close(port.fd);
+    }
     port.fd = -1;
+    port.savedSettings.reset();
+    port.savedModemLines.reset();
     if (port.modem) hangUp(*port.modem); // the line dropped: the call ends
     port.modem.reset();
     port.replaying = false;
     port.received.clear();
+}
+
+void giveBackSerialDevice() {
+    const int fd = deviceToGiveBack.fd;
+    if (fd < 0) return;
+    deviceToGiveBack.fd = -1;
+    putBack(fd, deviceToGiveBack.settings,
+            deviceToGiveBack.hasModemLines ? &deviceToGiveBack.modemLines : nullptr);
 }
 
 bool serialPortOpen(const SerialPort& port) {

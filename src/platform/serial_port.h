@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <termios.h>
 #include <vector>
 
 #include "platform/clock.h"
@@ -22,7 +23,11 @@ struct SerialPort {
     // What COM1 and COM2 are: a device path, "modem", or nothing (no port there).
     std::array<std::string, 2> devices = {"modem", ""};
     std::filesystem::path phonebook;
-    int fd = -1;                // the device, when the open port is one
+    int fd = -1; // the device, when the open port is one
+    // The device's settings and modem lines as they were when it opened, put back when it
+    // closes (also at the end and on a crash signal), as serial terminal programs do.
+    std::optional<termios> savedSettings;
+    std::optional<int> savedModemLines;
     std::optional<Modem> modem; // the built-in modem, when it is that
     // The replay, when the port is one: kept when the port closes, so that a port opened
     // again goes on where the recording stands.
@@ -45,7 +50,11 @@ SerialLine parseSerialLine(std::string_view description);
 // device, or a device that is not there, fails with code 68; a device that is busy, is
 // no serial line, or refuses the line's settings fails with code 5.
 void openSerialPort(SerialPort& port, std::string_view description);
+// Closes the port; a device is given its settings and modem lines back first.
 void closeSerialPort(SerialPort& port);
+// The device that is open given back its settings, from a signal handler (the program is
+// ending there).
+void giveBackSerialDevice();
 bool serialPortOpen(const SerialPort& port);
 
 std::size_t waitingBytes(SerialPort& port, const Clock& clock);

@@ -16,6 +16,7 @@
 
 #include "platform/cp437.h"
 #include "platform/program_end.h"
+#include "platform/serial_port.h"
 #include "platform/terminal_keys.h"
 
 namespace valomire {
@@ -25,6 +26,7 @@ namespace {
 volatile std::sig_atomic_t terminalTaken = 0;
 
 void giveBackOnSignal(int signal) {
+    giveBackSerialDevice();
     if (terminalTaken) {
         terminalTaken = 0;
         endwin();

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <mutex>
 #include <thread>
 
@@ -345,6 +349,55 @@ TEST(CommunicationsMenu, APortThatIsNotThereOrNoSerialLine) {
             EXPECT_EQ(goTo.to, c.then) << c.device;
         }
         EXPECT_NE(line.snap("said").find(c.message), std::string::npos) << c.device;
+    }
+}
+
+// The settings of a terminal device that matter to whoever uses it next.
+bool sameSettings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && cfgetospeed(&a) == cfgetospeed(&b) &&
+           std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+TEST(SerialDevice, GivenBackAsItWasAtTheEndAndOnACrashSignal) {
+    for (const bool crash : {false, true}) {
+        TempDir dir;
+        writeFile(dir / "CONFIG.FIL", defaultConfigFile("C:"));
+        writePortfolio(dir.path, {});
+        int master = -1, slave = -1;
+        char name[128];
+        ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+        termios before{};
+        ASSERT_EQ(tcgetattr(slave, &before), 0);
+        // Manual Download opens the port raw at the line's speed; then 9 End, or a
+        // SIGTERM while the terminal runs.
+        const pid_t child = startProgram(dir.path,
+                                         crash ? "12 {until Ready}{sleep 20000}"
+                                               : "12 {until Ready}{sleep 300}{A-X}99",
+                                         {"--com1", name});
+        termios during{};
+        for (int i = 0; i < 300; ++i) {
+            tcgetattr(slave, &during);
+            if (!sameSettings(during, before)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_FALSE(sameSettings(during, before)) << "the port was never opened";
+        if (crash) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            kill(child, SIGTERM);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (crash) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        termios after{};
+        ASSERT_EQ(tcgetattr(slave, &after), 0);
+        EXPECT_TRUE(sameSettings(after, before)) << (crash ? "after SIGTERM" : "after 9 End");
+        close(master);
+        close(slave);
     }
 }
 
