@@ -40,6 +40,7 @@ const ProgramOptions programOptions{
          "COM1: a serial device, the built-in modem (the default), or a recording played back"},
         {"--com2", "DEV|modem|replay:FILE", "COM2, as COM1 (default: none)"},
         {"--record", "FILE", "record both directions of the serial line into FILE"},
+        {"--record-overwrite", "", "--record may replace an existing FILE"},
         {"--phonebook", "FILE", "the built-in modem's phonebook (default: phonebook.txt)"},
         {"--print-dir", "DIR", "where printed charts go (default: the start directory)"},
         {"--print-command", "CMD", "a command each printed chart goes to, on its standard input"},
@@ -73,6 +74,7 @@ struct HostOptions {
     std::string today;
     std::optional<std::string> startDirectory;
     std::optional<std::string> record;
+    bool recordOverwrite = false;
 };
 
 [[noreturn]] void refuse(const std::string& problem) {
@@ -174,6 +176,8 @@ HostOptions parseOptions(int argc, char** argv) {
             options.startDirectory = value;
         else if (option == "--record")
             options.record = value;
+        else if (option == "--record-overwrite")
+            options.recordOverwrite = true;
         else if (option == "--today") {
             if (value.size() != 6 || value.find_first_not_of("0123456789") != std::string::npos ||
                 dateOfDigits(value) == 0)
@@ -242,7 +246,18 @@ void setUpSerialPorts(SerialPort& serial, const HostOptions& options) {
             device = "replay:" + std::filesystem::absolute(device.substr(7)).string();
     serial.phonebook = std::filesystem::absolute(options.phonebook);
     std::string problem;
-    if (options.record && !startRecording(serial.recorder, *options.record, problem))
+    for (const std::string& device : serial.devices) {
+        if (device.rfind("replay:", 0) != 0) continue;
+        const std::filesystem::path replayed = device.substr(7);
+        if (!replayIsReadable(replayed, problem))
+            refuse("--com1/--com2 " + device + ": " + problem);
+        std::error_code error;
+        // Recording over the recording about to be replayed would lose it before it plays.
+        if (options.record && std::filesystem::equivalent(replayed, *options.record, error))
+            refuse("--record " + *options.record + " is the recording to replay");
+    }
+    if (options.record &&
+        !startRecording(serial.recorder, *options.record, options.recordOverwrite, problem))
         refuse("--record: cannot write " + *options.record + ": " + problem);
 }
 
@@ -340,6 +355,9 @@ int main(int argc, char** argv) {
             std::cerr << "valomire: " << problem << "\n";
         for (const std::string& report : platform.serial.reports)
             std::cerr << "valomire: " << report << "\n";
+        if (!platform.serial.recorder.failure.empty())
+            std::cerr << "valomire: --record " << options.record.value_or("") << ": "
+                      << platform.serial.recorder.failure << "\n";
     };
     try {
         int status = runValomire(platform);

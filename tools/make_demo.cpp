@@ -301,6 +301,7 @@ void recordDownloads(const std::filesystem::path& drive) {
             "991231",
             "--record",
             file.string(),
+            "--record-overwrite", // the demo's own recordings, made again
             "--snap-dir",
             "snaps",
             "--keys",

@@ -1,6 +1,7 @@
 #include "platform/recording.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -145,33 +146,98 @@ std::optional<std::vector<RecordedStretch>> readRecording(std::string_view text,
     return stretches;
 }
 
-bool startRecording(SerialRecorder& recorder, const std::filesystem::path& file,
-                    std::string& problem) {
-    recorder.fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (recorder.fd < 0) {
-        problem = std::strerror(errno);
+namespace {
+
+// Whole lines into the recording; a write the disk refuses is cut back to the lines before
+// it and ends the recording, which says why. The session goes on without it.
+void recordLines(SerialRecorder& recorder, std::string_view lines) {
+    if (recorder.fd < 0) return;
+    if (writeAll(recorder.fd, lines)) {
+        recorder.written += static_cast<long long>(lines.size());
+        return;
+    }
+    recorder.failure = std::string("the recording stopped: ") + std::strerror(errno);
+    if (::ftruncate(recorder.fd, recorder.written) != 0) {
+        // What a full disk left of the last line stays; the replay refuses it then.
+    }
+    ::close(recorder.fd);
+    recorder.fd = -1;
+}
+
+} // namespace
+
+bool replayIsReadable(const std::filesystem::path& file, std::string& problem) {
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (error || !std::filesystem::exists(status)) {
+        problem = "cannot read " + file.string() + ": no such file";
         return false;
     }
-    recorder.start = Steady::now();
-    writeAll(recorder.fd,
-             "# A recording of the serial line: > the program sent, < it received; the\n"
-             "# milliseconds since the recording began; the bytes, with \\\\ \\r \\n \\t\n"
-             "# and \\xHH escaped.\n");
+    if (std::filesystem::is_directory(status)) {
+        problem = file.string() + " is a directory, not a recording";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        problem = file.string() + " is no regular file, not a recording";
+        return false;
+    }
     return true;
 }
 
-// A recording that cannot be written takes nothing from the session: what it fails to
-// write is left out.
+bool startRecording(SerialRecorder& recorder, const std::filesystem::path& file, bool overwrite,
+                    std::string& problem) {
+    // Not waiting at a FIFO that nobody reads, not following a link, not taking over a
+    // recording that exists unless told to.
+    struct stat there {};
+    if (::lstat(file.c_str(), &there) == 0) {
+        problem = !S_ISREG(there.st_mode) ? "it is no regular file"
+                  : !overwrite            ? "it exists (--record-overwrite replaces it)"
+                                          : "";
+        if (!problem.empty()) return false;
+    }
+    const int fd = ::open(
+        file.c_str(),
+        O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | (overwrite ? 0 : O_EXCL), 0600);
+    if (fd < 0) {
+        problem = errno == EEXIST  ? "it exists (--record-overwrite replaces it)"
+                  : errno == ENXIO ? "it is no regular file"
+                                   : std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        problem = "it is no regular file";
+        return false;
+    }
+    // Owner only whatever it was, then emptied.
+    if (fchmod(fd, 0600) != 0 || ::ftruncate(fd, 0) != 0) {
+        problem = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    recorder.fd = fd;
+    recorder.written = 0;
+    recorder.start = Steady::now();
+    recordLines(recorder,
+                "# A recording of the serial line: > the program sent, < it received; the\n"
+                "# milliseconds since the recording began; the bytes, with \\\\ \\r \\n \\t\n"
+                "# and \\xHH escaped.\n");
+    return recorder.fd >= 0;
+}
+
 void recordStretch(SerialRecorder& recorder, bool sent, std::string_view bytes) {
     if (recorder.fd < 0 || bytes.empty()) return;
-    writeAll(recorder.fd, recordingLines(sent, millisecondsSince(recorder.start), bytes));
+    recordLines(recorder, recordingLines(sent, millisecondsSince(recorder.start), bytes));
 }
 
 void recordComment(SerialRecorder& recorder, const std::string& comment) {
-    if (recorder.fd >= 0) writeAll(recorder.fd, "# " + comment + "\n");
+    recordLines(recorder, "# " + comment + "\n");
 }
 
 std::optional<Replay> loadReplay(const std::filesystem::path& file, std::string& problem) {
+    if (!replayIsReadable(file, problem)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         problem = "cannot read " + file.string();

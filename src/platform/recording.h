@@ -42,12 +42,21 @@ std::string escapedBytes(std::string_view bytes);
 struct SerialRecorder {
     int fd = -1;
     std::chrono::steady_clock::time_point start;
+    long long written = 0; // the bytes of whole lines written
+    std::string failure;   // why the recording stopped, when the disk refused it
+    bool failureSaid = false;
 };
-// Begins a recording into the file; false, with the reason, when it cannot be written.
-bool startRecording(SerialRecorder& recorder, const std::filesystem::path& file,
+// Begins a recording into a regular file, readable by its owner only (it holds what was
+// typed, passwords too); an existing one is replaced only when `overwrite` says so, since
+// it cannot be made again without the far end. False, with the reason, when it cannot.
+bool startRecording(SerialRecorder& recorder, const std::filesystem::path& file, bool overwrite,
                     std::string& problem);
 void recordStretch(SerialRecorder& recorder, bool sent, std::string_view bytes);
 void recordComment(SerialRecorder& recorder, const std::string& comment);
+
+// A recording to replay must be a regular file: a directory, a FIFO or a device is
+// refused with the reason.
+bool replayIsReadable(const std::filesystem::path& file, std::string& problem);
 
 // A recording played back as the far end: each stretch the program sends is held to the
 // recording, and each received stretch that follows goes to the program at its recorded

@@ -2,6 +2,7 @@
 // through the capture readers (the same quotes as from the simulator), and a replay that
 // says where the program departs from its recording.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -136,6 +137,42 @@ TEST(Recording, AReplayRecordedIsTheRecordingAgain) {
     };
     EXPECT_EQ(bytes(*again, true), bytes(*original, true));
     EXPECT_EQ(bytes(*again, false), bytes(*original, false));
+}
+
+TEST(Recording, WhatARecordingCannotBeIsRefusedBeforeAnythingOpens) {
+    TempDir dir;
+    writeFile(dir / "CONFIG.FIL", defaultConfigFile("C:"));
+    writeFile(dir / "PORTFILE", " 0 \r\n");
+    writeFile(dir / "old.rec", "# a recording made before\n< 1 CONNECT\r\n");
+    std::filesystem::permissions(dir / "old.rec", std::filesystem::perms(0644));
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder");
+    const struct {
+        const char *arguments, *said;
+    } cases[] = {
+        {"--record old.rec",
+         "--record: cannot write old.rec: it exists (--record-overwrite replaces it)"},
+        {"--record old.rec --com1 replay:old.rec", "--record old.rec is the recording to replay"},
+        {"--record fifo", "--record: cannot write fifo: it is no regular file"},
+        {"--com1 replay:fifo", "fifo is no regular file, not a recording"},
+        {"--com1 replay:folder", "folder is a directory, not a recording"},
+    };
+    for (const auto& c : cases) {
+        const ShellRun run =
+            runInShell(dir.path, "timeout 10 " + std::string(VALOMIRE_BINARY) +
+                                     " --display headless --keys 9 " + c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << c.arguments << "\n" << run.err;
+    }
+    EXPECT_EQ(readFile(dir / "old.rec"), "# a recording made before\n< 1 CONNECT\r\n");
+    // Told to, it is replaced, and readable by its owner only whatever it was.
+    const ShellRun replaced = runInShell(
+        dir.path, std::string(VALOMIRE_BINARY) +
+                      " --display headless --keys 9 --record old.rec --record-overwrite");
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(std::filesystem::status(dir / "old.rec").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(readFile(dir / "old.rec").rfind("# A recording of the serial line", 0), 0u);
 }
 
 } // namespace
