@@ -117,45 +117,58 @@ void buildList(Program& p) {
     adjustWindow(p);
 }
 
-// The through date offered first: the latest trading day up to the system date.
-TradingDate offeredThrough(Program& p) {
-    const CalendarDate today = systemDate(p.platform);
-    return fromDayNumber(
-        latestTradingDay(dayOf(offeredThroughDate(today.year, today.month, today.day))));
+// The latest trading day up to a date, when it is a day of 1950 to 2049: a date before the
+// first Monday of 1950 has none, and none is taken back across the years' window.
+std::optional<TradingDate> tradingDayThrough(TradingDate date) {
+    if (!isValidDate(date)) return std::nullopt;
+    const int day = latestTradingDay(dayOf(date));
+    if (day < 1) return std::nullopt;
+    const TradingDate through = fromDayNumber(day);
+    if (!isValidDate(through)) return std::nullopt;
+    return through;
 }
 
-// The through date confirmed, or nothing when the user leaves.
+// The through date offered first: the latest trading day up to the system date.
+std::optional<TradingDate> offeredThrough(Program& p) {
+    const CalendarDate today = systemDate(p.platform);
+    return tradingDayThrough(offeredThroughDate(today.year, today.month, today.day));
+}
+
+// The through date confirmed, or nothing when the user leaves. A day the program cannot
+// offer (today outside 1950 to 2049) is "Date error", and one is asked for.
 bool confirmThroughDate(Program& p) {
-    TradingDate date = offeredThrough(p);
+    std::optional<TradingDate> date = offeredThrough(p);
     for (;;) {
         clearScreen(p.platform.screen);
         writeAt(p, 1, 12, "Automatic Download");
-        date = fromDayNumber(latestTradingDay(dayOf(date)));
-        writeAt(p, 3, 1, "Download quotes through " + dateDigits(date));
-        writeAt(p, 5, 1, "Is this correct (Y/N)?");
-        int code = 0;
-        while (code != 'Y' && code != 13 && code != 'N') {
-            code = readKey(p).code;
-            if (code == 27) return false;
-        }
-        if (code == 'N') {
-            for (;;) {
-                writeAt(p, 5, 1, blankLine);
-                writeAt(p, 5, 3, "Through");
-                auto entered = enterDate(p, 5, 11);
-                if (p.entryStatus == 99 || p.entryLength == 0) break;
-                if (entered) {
-                    date = *entered;
-                    break;
-                }
+        if (date) {
+            writeAt(p, 3, 1, "Download quotes through " + dateDigits(*date));
+            writeAt(p, 5, 1, "Is this correct (Y/N)?");
+            int code = 0;
+            while (code != 'Y' && code != 13 && code != 'N') {
+                code = readKey(p).code;
+                if (code == 27) return false;
             }
-            continue;
+            if (code != 'N') {
+                p.terminal.throughDate = *date;
+                return true;
+            }
+        } else {
+            showStatus(p, 6); // "Date error"
         }
-        if (isValidDate(date)) {
-            p.terminal.throughDate = date;
-            return true;
+        for (;;) {
+            writeAt(p, 5, 1, blankLine);
+            writeAt(p, 5, 3, "Through");
+            auto entered = enterDate(p, 5, 11);
+            if (p.entryStatus == 99 || p.entryLength == 0) {
+                if (!date) return false; // nothing to go back to
+                break;
+            }
+            if (entered) {
+                date = tradingDayThrough(*entered);
+                break;
+            }
         }
-        showStatus(p, 6); // "Date error"
     }
 }
 
@@ -361,7 +374,12 @@ void scanAndChooseService(Program& p) {
     // the portfolio's, through the day the dialogue would have offered.
     if (t.downloadList.size() != static_cast<std::size_t>(std::max(t.downloadCount, 0))) {
         t.downloadCount = p.portfolio.count;
-        t.throughDate = offeredThrough(p);
+        const auto through = offeredThrough(p);
+        if (!through) {
+            showStatus(p, 6); // today is no day of the years the program holds
+            throw GoTo{Destination::communications};
+        }
+        t.throughDate = *through;
         buildList(p);
     }
     clearScreen(p.platform.screen);

@@ -20,6 +20,34 @@ int day(TradingDate date) {
     return toDayNumber(date).dayNumber;
 }
 
+TEST(ThroughDate, NoneIsOfferedAcrossTheYearsWindow) {
+    TempDir dir;
+    writeFile(dir / "CONFIG.FIL", defaultConfigFile("C:"));
+    writePortfolio(dir.path, {});
+    const struct {
+        const char* today;
+        const char* offered; // nothing: "Date error", then the date is asked for
+    } cases[] = {
+        {"500101", nullptr},  // a Sunday: its Friday is 1949-12-30
+        {"500102", "500102"}, // the first Monday
+        {"500107", "500106"}, // the first Saturday: the Friday before
+        {"491231", "491231"}, // 2049's last day, a Friday
+    };
+    for (const auto& c : cases) {
+        ProgramRun run = runProgram(dir.path, "11{snap offered}{Esc}{Esc}99", {"--today", c.today});
+        const std::string screen = run.snap("offered");
+        if (c.offered) {
+            EXPECT_NE(screen.find(std::string("Download quotes through ") + c.offered),
+                      std::string::npos)
+                << c.today << "\n"
+                << screen;
+        } else {
+            EXPECT_EQ(screen.find("Download quotes through"), std::string::npos) << c.today;
+            EXPECT_NE(screen.find("Date error"), std::string::npos) << c.today << screen;
+        }
+    }
+}
+
 TEST(TradingDays, TheRulesOfTheList) {
     EXPECT_EQ(fromDayNumber(latestTradingDay(day(880110))), 880108); // Sunday: the Friday
     EXPECT_EQ(fromDayNumber(latestTradingDay(day(880109))), 880108);
