@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <sstream>
 
 namespace valomire {
@@ -18,6 +21,13 @@ std::vector<std::string> commandWords(const std::string& line) {
     for (std::string word; words >> word;) command.push_back(word);
     return command;
 }
+
+namespace {
+
+// The children this program started; any other child of its is an orphan it reaps.
+std::set<pid_t> startedChildren;
+
+} // namespace
 
 pid_t startProgram(const std::vector<std::string>& command, int input, int output, int errors,
                    std::string* problem) {
@@ -62,7 +72,34 @@ pid_t startProgram(const std::vector<std::string>& command, int input, int outpu
         if (problem) *problem = std::string("cannot run: ") + std::strerror(why);
         return -1;
     }
+    startedChildren.insert(child);
     return child;
+}
+
+void becomeReaperOfOrphans() {
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+void endOrphans() {
+    const pid_t self = getpid();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream status(entry.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(status)), {});
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (parent != self || startedChildren.count(pid)) continue;
+        kill(pid, SIGKILL);
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
 }
 
 } // namespace valomire

@@ -16,4 +16,12 @@ std::vector<std::string> commandWords(const std::string& line);
 pid_t startProgram(const std::vector<std::string>& command, int input, int output, int errors,
                    std::string* problem = nullptr);
 
+// Makes this program the reaper of what its programs start and leave behind (a process
+// that left its program's group with setsid comes back to it, not to init), so that
+// endOrphans can end them.
+void becomeReaperOfOrphans();
+// Ends and reaps the processes that came back to this program as their reaper: its
+// children that it did not start itself.
+void endOrphans();
+
 } // namespace valomire

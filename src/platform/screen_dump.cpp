@@ -137,6 +137,7 @@ void handToCommand(ScreenDump& dump, const std::string& page) {
     int input[2];
     if (pipe2(input, O_CLOEXEC) != 0) return report(dump, "cannot run " + name);
     std::string problem;
+    becomeReaperOfOrphans();
     const pid_t child = startProgram(dump.command, input[0], -1, -1, &problem);
     close(input[0]);
     if (child < 0) {
@@ -214,6 +215,8 @@ void endPrintCommands(ScreenDump& dump) {
         }
     dump.running.clear();
     dump.ended.clear();
+    // And what left their groups (a setsid) and came back to this program as its reaper.
+    endOrphans();
 }
 
 void setDumpOptions(ScreenDump& dump, int printerFamily, int colour) {

@@ -359,6 +359,28 @@ TEST(Printing, TheRunGoesOnAtOnceAndNoCommandOutlivesTheProgram) {
     EXPECT_EQ(readFile(run.dir / "page.png"), readFile(run.dir / "prints" / "CHART002.PNG"));
 }
 
+TEST(Printing, WhatACommandLeavesOutsideItsGroupEndsWithTheProgram) {
+    if (std::system("command -v setsid >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setsid";
+    Autorun run("m", "");
+    loadChart(run.p);
+    ScreenDump& dump = run.platform.dump;
+    dump.directory = run.dir / "prints";
+    std::filesystem::create_directories(dump.directory);
+    const std::filesystem::path script = run.dir / "escape.sh", left = run.dir / "left";
+    // A command that leaves a process of a session of its own behind.
+    writeFile(script, "#!/bin/sh\ncat > /dev/null\nsetsid sleep 30 &\necho $! > \"$1\"\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    dump.command = {script.string(), left.string()};
+    printChartScreen(run.p);
+    for (int i = 0; i < 200 && readFile(left).find('\n') == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const pid_t escaped = std::stoi(readFile(left));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(running(escaped));
+    endPrintCommands(dump);
+    EXPECT_TRUE(endsSoon(escaped));
+}
+
 TEST(Printing, NamesPastCHART999KeepToEightCharactersAndTheirOrder) {
     const struct {
         const char* there;
