@@ -333,6 +333,19 @@ std::string modemRead(Modem& modem, const Clock& clock, std::size_t room) {
     std::string bytes = modem.toProgram.substr(0, room);
     modem.toProgram.erase(0, bytes.size());
     if (modem.mode != Modem::Mode::data || bytes.size() >= room) return bytes;
+    if (modem.toLine.size() >= farEndQueueLimit) {
+        // The far end takes nothing: it is not read until it does, and hung up on at last.
+        const long long now = ticksNow(clock);
+        if (modem.fullSince < 0) modem.fullSince = now;
+        if (now - modem.fullSince < fullQueueSeconds * static_cast<long long>(ticksPerSecond))
+            return bytes;
+        hangUp(modem);
+        respond(modem, code::noCarrier, "NO CARRIER");
+        std::string said = modem.toProgram.substr(0, room - bytes.size());
+        modem.toProgram.erase(0, said.size());
+        return bytes + said;
+    }
+    modem.fullSince = -1;
     std::string far(room - bytes.size(), '\0');
     ssize_t n = recv(modem.connection, far.data(), far.size(), MSG_DONTWAIT);
     if (n > 0 && modem.telnet) {
@@ -383,6 +396,7 @@ void hangUp(Modem& modem) {
     modem.mode = Modem::Mode::command;
     modem.connected = false;
     modem.toLine.clear();
+    modem.fullSince = -1;
     modem.pluses = 0;
 }
 

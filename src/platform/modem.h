@@ -18,6 +18,12 @@
 
 namespace valomire {
 
+// What may wait to go to a far end (typed bytes, the answers to its telnet requests). While
+// it is full the far end is not read, so that one that never reads cannot grow it; one that
+// has read nothing for half a minute of the clock is hung up on (NO CARRIER).
+inline constexpr std::size_t farEndQueueLimit = 64 * 1024;
+inline constexpr int fullQueueSeconds = 30;
+
 struct Modem {
     enum class Mode { command, dialling, data };
     Mode mode = Mode::command;
@@ -33,7 +39,8 @@ struct Modem {
     long long dialStarted = 0;
     bool connected = false;            // a call that "+++" left for command mode
     std::string toProgram;             // what the modem says, ahead of the far end's bytes
-    std::string toLine;                // what waits to go to the far end
+    std::string toLine;                // what waits to go to the far end, bounded
+    long long fullSince = -1;          // the ticks since toLine has been full, or -1
     std::optional<TelnetState> telnet; // on a "telnet:host:port" call
     // The escape: the ticks of the last data byte sent, and of the pluses after it.
     long long lastSent = -1000000;

@@ -1,5 +1,6 @@
 // The built-in modem: its commands and answers, a dial through the phonebook to a TCP peer
 // on 127.0.0.1 or a local program, data both ways, the escape, and numbers it must not dial.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -246,6 +247,37 @@ TEST(Modem, ATelnetCallSpeaksTheProtocol) {
                           16));
     close(far);
     EXPECT_EQ(line.answer("NO CARRIER"), "\r\nNO CARRIER\r\n");
+}
+
+// A telnet far end that floods the modem with option toggles and reads none of the
+// answers: what waits for it stays bounded, it is not read meanwhile, and it is hung up on
+// when it has taken nothing for half a minute of the clock.
+TEST(Modem, AFarEndThatNeverReadsCannotGrowTheQueueTowardsIt) {
+    Listener peer;
+    ModemLine line("555-2323 telnet:127.0.0.1:" + std::to_string(peer.port) + "\n");
+    line.command("ATDT5552323\r", "CONNECT");
+    const int far = peer.accepted();
+    ASSERT_GE(far, 0);
+    const int small = 4096;
+    setsockopt(far, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    fcntl(far, F_SETFL, O_NONBLOCK);
+    std::string storm;
+    for (int i = 0; i < 4096; ++i) storm += i % 2 ? "\xff\xfc\x05" : "\xff\xfb\x05"; // WILL, WONT
+    std::size_t sent = 0, largest = 0;
+    std::string said;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (said.find("NO CARRIER") == std::string::npos &&
+           std::chrono::steady_clock::now() < until) {
+        const ssize_t n = write(far, storm.data(), storm.size());
+        if (n > 0) sent += static_cast<std::size_t>(n);
+        said += readWaiting(line.port, line.clock);
+        if (line.port.modem) largest = std::max(largest, line.port.modem->toLine.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GT(sent, farEndQueueLimit); // the storm was larger than the queue
+    EXPECT_LE(largest, farEndQueueLimit + 4 * SerialPort::bufferSize);
+    EXPECT_NE(said.find("NO CARRIER"), std::string::npos); // hung up on at last
+    close(far);
 }
 
 } // namespace
