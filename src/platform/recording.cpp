@@ -57,6 +57,76 @@ bool unescaped(std::string_view text, std::string& bytes) {
     return true;
 }
 
+enum class LineIs { nothing, stretch, bad };
+
+// One line of a recording: a comment or an empty line (nothing), a stretch, or a line that
+// is none (with the reason).
+LineIs parseRecordingLine(std::string_view line, int number, RecordedStretch& stretch,
+                          std::string& problem) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') return LineIs::nothing;
+    // "> 1012 bytes": the direction, a blank, the time in digits, a blank, the bytes.
+    stretch = RecordedStretch{};
+    stretch.sent = line.front() == '>';
+    stretch.line = number;
+    const bool directed = line.size() > 2 && (line[0] == '>' || line[0] == '<') && line[1] == ' ';
+    const std::size_t blank = directed ? line.find(' ', 2) : std::string_view::npos;
+    const std::string_view time =
+        blank == std::string_view::npos ? std::string_view() : line.substr(2, blank - 2);
+    const bool timeIsDigits = !time.empty() && time.size() <= 12 &&
+                              time.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!timeIsDigits || !unescaped(line.substr(blank + 1), stretch.bytes)) {
+        problem = "line " + std::to_string(number) + " is no stretch of the recording";
+        return LineIs::bad;
+    }
+    stretch.milliseconds = std::stoll(std::string(time));
+    return stretch.bytes.empty() ? LineIs::nothing : LineIs::stretch; // no bytes, no stretch
+}
+
+// A line of a recording is at most this long: a stretch of the serial line's receive buffer
+// written out with every byte escaped is a sixth of it.
+constexpr std::size_t longestLine = 1 << 20;
+
+// The next line of a stream, without its line end; false at the end, and for a line longer
+// than a recording has (`tooLong` set).
+bool nextLine(std::istream& in, std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    for (char c; in.get(c);) {
+        if (c == '\n') return true;
+        if (line.size() >= longestLine) {
+            tooLong = true;
+            return false;
+        }
+        line += c;
+    }
+    return !line.empty();
+}
+
+// The stretch after the one to come, read from the file: a sent one without the flow
+// control, which is not held to the recording. The file was read whole once before, so
+// what it holds is known to be a recording.
+void readNext(Replay& replay) {
+    if (replay.next) replay.previousMilliseconds = replay.next->milliseconds;
+    replay.next.reset();
+    std::string line, problem;
+    bool tooLong = false;
+    while (nextLine(replay.in, line, tooLong)) {
+        RecordedStretch stretch;
+        if (parseRecordingLine(line, ++replay.lineNumber, stretch, problem) != LineIs::stretch)
+            continue;
+        if (stretch.sent)
+            std::erase_if(stretch.bytes, [](char c) { return c == xon || c == xoff; });
+        if (stretch.bytes.empty()) continue;
+        replay.next = std::move(stretch);
+        return;
+    }
+}
+
+// The far end's bytes that wait for the program at the most: a program that sends before
+// the far end has said this much more is no longer following the recording.
+constexpr std::size_t aheadOfTheProgram = 1 << 20;
+
 // The first bytes of a stretch, for a report.
 std::string shown(std::string_view bytes) {
     return "\"" + escapedBytes(bytes.substr(0, 24)) + (bytes.size() > 24 ? "...\"" : "\"");
@@ -64,7 +134,8 @@ std::string shown(std::string_view bytes) {
 
 // The next stretch, one the far end sent, given to the program.
 void deliverNext(Replay& replay, Steady::time_point when) {
-    replay.toProgram += replay.stretches[replay.next++].bytes;
+    replay.toProgram += replay.next->bytes;
+    readNext(replay);
     replay.since = when;
 }
 
@@ -115,28 +186,12 @@ std::optional<std::vector<RecordedStretch>> readRecording(std::string_view text,
     int number = 0;
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
-        std::string_view line = text.substr(0, end);
+        const std::string_view line = text.substr(0, end);
         text.remove_prefix(std::min(end + 1, text.size()));
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line.front() == '#') continue;
-        // "> 1012 bytes": the direction, a blank, the time in digits, a blank, the bytes.
         RecordedStretch stretch;
-        stretch.sent = line.front() == '>';
-        stretch.line = number;
-        const bool directed =
-            line.size() > 2 && (line[0] == '>' || line[0] == '<') && line[1] == ' ';
-        const std::size_t blank = directed ? line.find(' ', 2) : std::string_view::npos;
-        const std::string_view time =
-            blank == std::string_view::npos ? std::string_view() : line.substr(2, blank - 2);
-        const bool timeIsDigits = !time.empty() && time.size() <= 12 &&
-                                  time.find_first_not_of("0123456789") == std::string_view::npos;
-        if (!timeIsDigits || !unescaped(line.substr(blank + 1), stretch.bytes)) {
-            problem = "line " + std::to_string(number) + " is no stretch of the recording";
-            return std::nullopt;
-        }
-        stretch.milliseconds = std::stoll(std::string(time));
-        if (stretch.bytes.empty()) continue; // a line of no bytes is no stretch
+        const LineIs is = parseRecordingLine(line, ++number, stretch, problem);
+        if (is == LineIs::bad) return std::nullopt;
+        if (is == LineIs::nothing) continue;
         if (!stretches.empty() && stretches.back().sent == stretch.sent &&
             stretches.back().milliseconds == stretch.milliseconds)
             stretches.back().bytes += stretch.bytes; // a stretch broken for reading
@@ -238,25 +293,39 @@ void recordComment(SerialRecorder& recorder, const std::string& comment) {
 
 std::optional<Replay> loadReplay(const std::filesystem::path& file, std::string& problem) {
     if (!replayIsReadable(file, problem)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    Replay replay;
+    replay.file = file;
+    // Read through once, a line at a time: a file that is no recording is refused whole
+    // before the far end says a word.
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            problem = "cannot read " + file.string();
+            return std::nullopt;
+        }
+        std::string line;
+        bool tooLong = false;
+        RecordedStretch stretch;
+        for (int number = 1;; ++number) {
+            if (!nextLine(in, line, tooLong)) {
+                if (!tooLong) break;
+                problem = file.string() + ": line " + std::to_string(number) +
+                          " is longer than a recording's line";
+                return std::nullopt;
+            }
+            if (parseRecordingLine(line, number, stretch, problem) == LineIs::bad) {
+                problem = file.string() + ": " + problem;
+                return std::nullopt;
+            }
+        }
+    }
+    replay.in.open(file, std::ios::binary);
+    if (!replay.in) {
         problem = "cannot read " + file.string();
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto stretches = readRecording(text.str(), problem);
-    if (!stretches) {
-        problem = file.string() + ": " + problem;
-        return std::nullopt;
-    }
-    Replay replay;
-    replay.file = file;
-    for (RecordedStretch& stretch : *stretches) {
-        if (stretch.sent)
-            std::erase_if(stretch.bytes, [](char c) { return c == xon || c == xoff; });
-        if (!stretch.bytes.empty()) replay.stretches.push_back(std::move(stretch));
-    }
+    readNext(replay);
+    replay.previousMilliseconds = 0;
     replay.since = Steady::now();
     return replay;
 }
@@ -265,16 +334,24 @@ void replayWrite(Replay& replay, std::string_view bytes, std::vector<std::string
     for (std::size_t i = 0; i < bytes.size() && !replay.over; ++i) {
         const char c = bytes[i];
         if (c == xon || c == xoff) continue;
-        // What the far end still had to say before this comes at once.
-        while (replay.next < replay.stretches.size() && !replay.stretches[replay.next].sent)
+        // What the far end still had to say before this comes at once, up to a bound.
+        while (replay.next && !replay.next->sent && replay.toProgram.size() < aheadOfTheProgram)
             deliverNext(replay, Steady::now());
-        if (replay.next >= replay.stretches.size()) {
+        if (replay.next && !replay.next->sent) {
+            reports.push_back("the replay of " + replay.file.string() + ": the program sent " +
+                              shown(bytes.substr(i)) + " at line " +
+                              std::to_string(replay.next->line) +
+                              ", where the far end has more than a megabyte still to say");
+            dropLine(replay);
+            break;
+        }
+        if (!replay.next) {
             reports.push_back("the replay of " + replay.file.string() + ": the program sent " +
                               shown(bytes.substr(i)) + " after the recording's end");
             dropLine(replay);
             break;
         }
-        RecordedStretch& expected = replay.stretches[replay.next];
+        RecordedStretch& expected = *replay.next;
         if (expected.bytes[replay.matched] != c) {
             // From the stretch's start: what the program sent of it, and what it sent then.
             const std::string sent =
@@ -288,7 +365,7 @@ void replayWrite(Replay& replay, std::string_view bytes, std::vector<std::string
         }
         if (++replay.matched == expected.bytes.size()) {
             replay.matched = 0;
-            ++replay.next;
+            readNext(replay);
             replay.since = Steady::now();
         }
     }
@@ -296,17 +373,15 @@ void replayWrite(Replay& replay, std::string_view bytes, std::vector<std::string
 
 std::string replayRead(Replay& replay, const Clock& clock, std::size_t room) {
     // The received stretches that are due: each its recorded time after the one before it,
-    // scaled by the clock.
-    while (!replay.over && replay.matched == 0 && replay.next < replay.stretches.size() &&
-           !replay.stretches[replay.next].sent) {
-        const RecordedStretch& stretch = replay.stretches[replay.next];
-        const long long before =
-            replay.next == 0 ? 0 : replay.stretches[replay.next - 1].milliseconds;
+    // scaled by the clock; no more of them than the program has room for.
+    while (!replay.over && replay.matched == 0 && replay.next && !replay.next->sent &&
+           replay.toProgram.size() < room) {
         const double factor = clock.instant ? 0 : clock.factor;
         const auto due =
             replay.since +
             std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double, std::milli>(
-                static_cast<double>(stretch.milliseconds - before) * factor));
+                static_cast<double>(replay.next->milliseconds - replay.previousMilliseconds) *
+                factor));
         if (Steady::now() < due) break;
         deliverNext(replay, due);
     }

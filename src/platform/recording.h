@@ -14,6 +14,7 @@
 #pragma once
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,11 +64,16 @@ bool replayIsReadable(const std::filesystem::path& file, std::string& problem);
 // pace, scaled by the clock. Flow control (XON, XOFF) is neither held nor counted, since
 // it follows the pace of the moment. Where the program departs from the recording, the
 // replay says so and the line drops with NO CARRIER.
+// The recording is read as it plays, a line at a time (each line a stretch of its own;
+// lines of one direction and one time follow each other at once), so that its memory does
+// not grow with the file.
 struct Replay {
     std::filesystem::path file;
-    std::vector<RecordedStretch> stretches;
-    std::size_t next = 0;    // the stretch to come
-    std::size_t matched = 0; // of a sent one, the bytes the program has sent so far
+    std::ifstream in;
+    int lineNumber = 0;
+    std::optional<RecordedStretch> next; // the stretch to come; none at the recording's end
+    long long previousMilliseconds = 0;  // the time of the stretch before it
+    std::size_t matched = 0;             // of a sent one, the bytes the program has sent so far
     std::chrono::steady_clock::time_point since; // when the stretch before ended
     bool over = false;
     std::string toProgram;

@@ -1,8 +1,11 @@
 // Recorded sessions of the serial line: the format, the demo's recorded downloads replayed
 // through the capture readers (the same quotes as from the simulator), and a replay that
 // says where the program departs from its recording.
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 
 #include <string>
 
@@ -173,6 +176,35 @@ TEST(Recording, WhatARecordingCannotBeIsRefusedBeforeAnythingOpens) {
     EXPECT_EQ(std::filesystem::status(dir / "old.rec").permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(readFile(dir / "old.rec").rfind("# A recording of the serial line", 0), 0u);
+}
+
+// A large recording is read as it plays: the program's memory does not grow with it.
+TEST(Recording, ALargeRecordingIsReplayedInBoundedMemory) {
+    TempDir dir;
+    writeFile(dir / "CONFIG.FIL", defaultConfigFile("C:"));
+    writeFile(dir / "PORTFILE", " 0 \r\n");
+    // What Manual Download sends when the port opens (its Modem Initialize and a CR), then
+    // 100 MB that the far end says.
+    std::string big = "> 1 \\r\n";
+    const std::string line = "< 2 " + std::string(94, 'q') + "\\r\\n\n";
+    big.reserve(100u << 20);
+    while (big.size() < (100u << 20)) big += line;
+    big += "< 2 ZZZ\\r\\n\n";
+    writeFile(dir / "big.rec", big);
+    big.clear();
+    big.shrink_to_fit();
+    const pid_t child =
+        startProgram(dir.path, "12 {until ZZZ}{A-X}99", {"--com1", "replay:big.rec"});
+    long peak = 0;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        std::ifstream in("/proc/" + std::to_string(child) + "/status");
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind("VmHWM:", 0) == 0) peak = std::max(peak, std::stol(l.substr(6)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(peak, 40 * 1024) << "peak " << peak << " kB for a recording of 100 MB";
 }
 
 } // namespace
