@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -76,20 +75,37 @@ pid_t startProgram(const std::vector<std::string>& command, int input, int outpu
     return child;
 }
 
+namespace {
+
+bool reaping = false;
+
+// The whole small file of /proc, or nothing when the process went meanwhile.
+std::string procFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    char bytes[4096];
+    const ssize_t n = ::read(fd, bytes, sizeof bytes);
+    ::close(fd);
+    return n > 0 ? std::string(bytes, static_cast<std::size_t>(n)) : std::string();
+}
+
+} // namespace
+
 void becomeReaperOfOrphans() {
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    if (!reaping) prctl(PR_SET_CHILD_SUBREAPER, 1);
+    reaping = true;
 }
 
 void endOrphans() {
+    if (!reaping) return; // nothing came back to a program that printed nothing
     const pid_t self = getpid();
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream status(entry.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(status)), {});
+        const std::string stat = procFile(entry.path().string() + "/stat");
         const auto close = stat.rfind(')');
-        if (close == std::string::npos) continue;
+        if (close == std::string::npos || close + 2 >= stat.size()) continue;
         std::istringstream rest(stat.substr(close + 2));
         char state = 0;
         pid_t parent = 0;

@@ -164,6 +164,16 @@ DosFile openHost(DosFileSystem& fs, std::string_view name, int flags, mode_t mod
     Location at = parseLocation(fs, name);
     if (at.components.empty()) fail(failure::badFileName);
     auto path = hostPathOf(fs, at);
+    // A file that is a link is used through it (a user may link a stock file on purpose),
+    // but nothing is made or emptied through one: a link planted in a directory could
+    // otherwise have a file outside it created or overwritten.
+    if (flags & O_CREAT) {
+        struct stat link {};
+        struct stat target {};
+        const bool isLink = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+        if (isLink && ((flags & O_TRUNC) || ::stat(path.c_str(), &target) != 0))
+            fail(failure::badFileName);
+    }
     // Not blocking while it opens: a pipe or a terminal under a file's name would wait for
     // a peer that never comes.
     int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);

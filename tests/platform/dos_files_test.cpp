@@ -179,6 +179,30 @@ TEST(DosFiles, RecordsAtAnyPlace) {
     EXPECT_EQ(readAt(d.fs, file, 100, 20), "");
 }
 
+TEST(DosFiles, ALinkIsUsedButNothingIsMadeOrEmptiedThroughOne) {
+    Disks d;
+    TempDir outside;
+    writeFile(outside / "KEEP", "keep");
+    writeFile(outside / "LINKED.STK", "0123456789");
+    // A stock file linked on purpose is read and appended through its link.
+    std::filesystem::create_symlink(outside / "LINKED.STK", d.c / "LINKED.STK");
+    {
+        DosFile stock = openForUpdate(d.fs, "C:LINKED.STK");
+        writeAt(d.fs, stock, 10, "ab");
+        closeFile(d.fs, stock);
+    }
+    EXPECT_EQ(readFile(outside / "LINKED.STK"), "0123456789ab");
+    // A planted link: the scratch file is never written through it, nor a missing file
+    // made at its far end.
+    std::filesystem::create_symlink(outside / "KEEP", d.c / "MKTUPD");
+    std::filesystem::create_symlink(outside / "NEW.STK", d.c / "NEW.STK");
+    EXPECT_EQ(failureOf([&] { createFile(d.fs, "C:MKTUPD"); }), failure::badFileName);
+    EXPECT_EQ(failureOf([&] { openForUpdate(d.fs, "C:NEW.STK"); }), failure::badFileName);
+    EXPECT_EQ(failureOf([&] { openForAppending(d.fs, "C:NEW.STK"); }), failure::badFileName);
+    EXPECT_EQ(readFile(outside / "KEEP"), "keep");
+    EXPECT_FALSE(std::filesystem::exists(outside / "NEW.STK"));
+}
+
 TEST(DosFiles, HostErrorsBecomeFailureCodes) {
     const std::pair<int, int> cases[] = {
         {ENOENT, 53}, {EACCES, 70}, {EROFS, 70},   {ENOSPC, 61},    {EMFILE, 67},
