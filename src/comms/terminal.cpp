@@ -92,6 +92,18 @@ KeyOutcome keyStep(Program& p, const RawKey& key) {
 
 // The receive step: every byte that is waiting, shown, captured and looked through, until
 // none is left; how the loop goes on.
+// A recording the disk refused stopped at its last whole line: said once, on the message
+// row, while the session goes on (and at the end on standard error).
+void sayAStoppedRecording(Program& p) {
+    SerialRecorder& recorder = port(p).recorder;
+    if (recorder.failure.empty() || recorder.failureSaid) return;
+    recorder.failureSaid = true;
+    const int row = text(p).cursorRow, column = text(p).cursorColumn;
+    writeAt(p, 25, 1, blankLine);
+    writeAt(p, 25, 1, "==The recording stopped: disk refused==");
+    moveCursor(p.platform.screen, row, column);
+}
+
 KeyOutcome receive(Program& p, bool& keyCame) {
     TerminalState& t = p.terminal;
     Clock& clock = p.platform.clock;
@@ -110,6 +122,7 @@ KeyOutcome receive(Program& p, bool& keyCame) {
             loopStep(p, step::writeCapture,
                      [&] { writeBytes(p.platform.files, p.channels[channel::text], t.batch); });
         for (char byte : t.batch) showReceivedByte(p, byte);
+        sayAStoppedRecording(p);
         if (t.waiting && t.batch.find(t.awaitedText) != std::string::npos) {
             p.entryStatus = 0;
             return KeyOutcome::waitEnded;

@@ -207,5 +207,32 @@ TEST(Recording, ALargeRecordingIsReplayedInBoundedMemory) {
     EXPECT_LT(peak, 40 * 1024) << "peak " << peak << " kB for a recording of 100 MB";
 }
 
+// A recording (of 39 KB) onto a disk of 8 KB: it stops at its last whole line, the session goes
+// on to its end, and the program says so.
+TEST(Recording, ADiskThatFillsUpEndsTheRecordingAtAWholeLine) {
+    TempDir dir;
+    ASSERT_TRUE(writeDemoWithRecordings(dir.path));
+    const std::string keys = markKoAndMsft + "1n {until Quote Maintenance}99";
+    const std::string command =
+        "unshare -m sh -c 'set -e; d=$(mktemp -d); mount -t tmpfs -o size=8k tmpfs \"$d\"; "
+        "\"$0\" --display headless --today 991231 --clock 0.05 --snap-dir snaps "
+        "--com1 replay:RECORDINGS/DJNS.REC --record \"$d/djns.rec\" --keys \"$1\" 2>err; "
+        "echo $? >status; cp \"$d/djns.rec\" djns.rec; umount \"$d\"' '" +
+        std::string(VALOMIRE_BINARY) + "' '" + keys + "' >/dev/null 2>&1";
+    if (runInShell(dir.path, command).status != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(readFile(dir / "status"), "0\n"); // the download went on to its end
+    EXPECT_NE(readFile(dir / "err").find("the recording stopped: No space left on device"),
+              std::string::npos)
+        << readFile(dir / "err");
+    const std::string recording = readFile(dir / "djns.rec");
+    ASSERT_FALSE(recording.empty());
+    EXPECT_EQ(recording.back(), '\n');
+    std::string problem;
+    EXPECT_TRUE(readRecording(recording, problem)) << problem;
+    EXPECT_EQ(stockQuotes(dir / "DEMO" / "KO.STK").size(),
+              stockQuotes(dir / "SIMDATA" / "KO.STK").size());
+}
+
 } // namespace
 } // namespace valomire::testing
