@@ -84,15 +84,16 @@ void giveBackOnCrash() {
     }
 }
 
-void openDevice(SerialPort& port, const std::string& device, int speed) {
+DeviceLine openDevice(const std::string& device, int speed) {
+    DeviceLine line;
     int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) fail(errno == ENOENT || errno == ENXIO || errno == ENODEV ? 68 : 5);
     termios saved{};
     int modemLines = 0;
     const bool hasModemLines = ioctl(fd, TIOCMGET, &modemLines) == 0;
     if (isatty(fd) && tcgetattr(fd, &saved) == 0) {
-        port.savedSettings = saved;
-        port.savedModemLines = hasModemLines ? std::optional<int>(modemLines) : std::nullopt;
+        line.savedSettings = saved;
+        if (hasModemLines) line.savedModemLines = modemLines;
     }
     try {
         if (!isatty(fd) || ioctl(fd, TIOCEXCL) != 0) fail(5); // held by us alone
@@ -101,23 +102,62 @@ void openDevice(SerialPort& port, const std::string& device, int speed) {
             std::filesystem::canonical(device, error).string().rfind("/dev/pts/", 0) == 0;
         setLine(fd, speed, pseudoTerminal);
     } catch (const Failure&) {
-        if (port.savedSettings)
-            putBack(fd, *port.savedSettings,
-                    port.savedModemLines ? &*port.savedModemLines : nullptr);
-        port.savedSettings.reset();
+        if (line.savedSettings)
+            putBack(fd, *line.savedSettings,
+                    line.savedModemLines ? &*line.savedModemLines : nullptr);
         ::close(fd);
         throw;
     }
     tcflush(fd, TCIFLUSH);
-    port.fd = fd;
-    if (port.savedSettings) {
-        deviceToGiveBack.settings = *port.savedSettings;
-        deviceToGiveBack.modemLines = port.savedModemLines.value_or(0);
-        deviceToGiveBack.hasModemLines = port.savedModemLines.has_value();
+    line.fd = fd;
+    if (line.savedSettings) {
+        deviceToGiveBack.settings = *line.savedSettings;
+        deviceToGiveBack.modemLines = line.savedModemLines.value_or(0);
+        deviceToGiveBack.hasModemLines = line.savedModemLines.has_value();
         deviceToGiveBack.fd = fd;
         giveBackOnCrash();
     }
+    return line;
 }
+
+void closeDevice(DeviceLine& line) {
+    deviceToGiveBack.fd = -1;
+    if (line.savedSettings) {
+        tcdrain(line.fd);
+        putBack(line.fd, *line.savedSettings,
+                line.savedModemLines ? &*line.savedModemLines : nullptr);
+    }
+    ::close(line.fd);
+}
+
+// Bytes of the device, as many as there is room for.
+std::string readDevice(DeviceLine& line, std::size_t room) {
+    char bytes[SerialPort::bufferSize];
+    const ssize_t n = ::read(line.fd, bytes, std::min(room, sizeof bytes));
+    return n > 0 ? std::string(bytes, static_cast<std::size_t>(n)) : std::string();
+}
+
+void writeDevice(DeviceLine& line, std::string_view bytes) {
+    int idle = 0;
+    while (!bytes.empty()) {
+        ssize_t n = ::write(line.fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            idle = 0;
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            fail(57);
+        } else {
+            if (++idle > 100) fail(24); // 10 seconds and the line took nothing
+            pollfd wait{line.fd, POLLOUT, 0};
+            poll(&wait, 1, 100);
+        }
+    }
+}
+
+template<class... Kinds>
+struct Visit : Kinds... {
+    using Kinds::operator()...;
+};
 
 void takeIn(SerialPort& port, std::string_view bytes) {
     std::string seven(bytes);
@@ -164,29 +204,20 @@ void openSerialPort(SerialPort& port, std::string_view description) {
                 fail(68); // no recording there: as a device that is not there
             }
         }
-        port.replaying = true;
-    } else if (device == "modem")
-        port.modem = makeModem(port.phonebook, line.speed);
-    else
-        openDevice(port, device, line.speed);
+        port.line = ReplayLine{};
+    } else if (device == "modem") {
+        port.line = makeModem(port.phonebook, line.speed);
+    } else {
+        port.line = openDevice(device, line.speed);
+    }
 }
 
 void closeSerialPort(SerialPort& port) {
-    if (port.fd >= 0) {
-        deviceToGiveBack.fd = -1;
-        if (port.savedSettings) {
-            tcdrain(port.fd);
-            putBack(port.fd, *port.savedSettings,
-                    port.savedModemLines ? &*port.savedModemLines : nullptr);
-        }
-        ::close(port.fd);
-    }
-    port.fd = -1;
-    port.savedSettings.reset();
-    port.savedModemLines.reset();
-    if (port.modem) hangUp(*port.modem); // the line dropped: the call ends
-    port.modem.reset();
-    port.replaying = false;
+    std::visit(Visit{[](std::monostate) {}, [](DeviceLine& device) { closeDevice(device); },
+                     [](Modem& modem) { hangUp(modem); }, // the line dropped: the call ends
+                     [](ReplayLine) {}},
+               port.line);
+    port.line = std::monostate{};
     port.received.clear();
 }
 
@@ -199,18 +230,18 @@ void giveBackSerialDevice() {
 }
 
 bool serialPortOpen(const SerialPort& port) {
-    return port.fd >= 0 || port.modem.has_value() || port.replaying;
+    return !std::holds_alternative<std::monostate>(port.line);
 }
 
 void fillReceiveBuffer(SerialPort& port, const Clock& clock) {
     const std::size_t room = SerialPort::bufferSize - port.received.size();
     if (room == 0) return;
-    if (port.modem) return takeIn(port, modemRead(*port.modem, clock, room));
-    if (port.replaying) return takeIn(port, replayRead(*port.replay, clock, room));
-    if (port.fd < 0) return;
-    char bytes[SerialPort::bufferSize];
-    ssize_t n = ::read(port.fd, bytes, room);
-    if (n > 0) takeIn(port, std::string_view(bytes, static_cast<std::size_t>(n)));
+    takeIn(port,
+           std::visit(Visit{[](std::monostate) { return std::string(); },
+                            [&](DeviceLine& device) { return readDevice(device, room); },
+                            [&](Modem& modem) { return modemRead(modem, clock, room); },
+                            [&](ReplayLine) { return replayRead(*port.replay, clock, room); }},
+                      port.line));
 }
 
 std::size_t waitingBytes(SerialPort& port, const Clock& clock) {
@@ -230,28 +261,17 @@ std::string readWaiting(SerialPort& port, const Clock& clock) {
 
 void writeSerial(SerialPort& port, const Clock& clock, std::string_view bytes) {
     if (serialPortOpen(port)) recordStretch(port.recorder, true, bytes);
-    if (port.modem) return modemWrite(*port.modem, clock, bytes);
-    if (port.replaying) return replayWrite(*port.replay, bytes, port.reports);
-    if (port.fd < 0) fail(52); // no port open
-    int idle = 0;
-    while (!bytes.empty()) {
-        ssize_t n = ::write(port.fd, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-            idle = 0;
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            fail(57);
-        } else {
-            if (++idle > 100) fail(24); // 10 seconds and the line took nothing
-            pollfd wait{port.fd, POLLOUT, 0};
-            poll(&wait, 1, 100);
-        }
-    }
+    std::visit(Visit{[](std::monostate) { fail(52); }, // no port open
+                     [&](DeviceLine& device) { writeDevice(device, bytes); },
+                     [&](Modem& modem) { modemWrite(modem, clock, bytes); },
+                     [&](ReplayLine) { replayWrite(*port.replay, bytes, port.reports); }},
+               port.line);
 }
 
 int serialWaitDescriptor(const SerialPort& port) {
-    if (port.modem) return modemWaitDescriptor(*port.modem);
-    return port.fd;
+    if (const auto* modem = std::get_if<Modem>(&port.line)) return modemWaitDescriptor(*modem);
+    if (const auto* device = std::get_if<DeviceLine>(&port.line)) return device->fd;
+    return -1;
 }
 
 } // namespace valomire

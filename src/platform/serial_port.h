@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <termios.h>
+#include <variant>
 #include <vector>
 
 #include "platform/clock.h"
@@ -18,21 +19,27 @@
 
 namespace valomire {
 
-struct SerialPort {
-    static constexpr std::size_t bufferSize = 4096;
-    // What COM1 and COM2 are: a device path, "modem", or nothing (no port there).
-    std::array<std::string, 2> devices = {"modem", ""};
-    std::filesystem::path phonebook;
-    int fd = -1; // the device, when the open port is one
-    // The device's settings and modem lines as they were when it opened, put back when it
-    // closes (also at the end and on a crash signal), as serial terminal programs do.
+// The kinds of line an open port is, one of them at a time (as the front-ends are): a
+// device of the host, the built-in modem, or a recording played back.
+struct DeviceLine {
+    int fd = -1;
+    // Its settings and modem lines as they were when it opened, put back when it closes
+    // (also at the end and on a crash signal), as serial terminal programs do.
     std::optional<termios> savedSettings;
     std::optional<int> savedModemLines;
-    std::optional<Modem> modem; // the built-in modem, when it is that
-    // The replay, when the port is one: kept when the port closes, so that a port opened
-    // again goes on where the recording stands.
+};
+struct ReplayLine {}; // the replay itself stays with the port, to go on where it stands
+using OpenLine = std::variant<std::monostate, DeviceLine, Modem, ReplayLine>;
+
+struct SerialPort {
+    static constexpr std::size_t bufferSize = 4096;
+    // What COM1 and COM2 are: a device path, "modem", "replay:FILE", or nothing (no port).
+    std::array<std::string, 2> devices = {"modem", ""};
+    std::filesystem::path phonebook;
+    OpenLine line; // what is open now; nothing when the port is closed
+    // The replay: kept when the port closes, so that a port opened again goes on where the
+    // recording stands.
     std::optional<Replay> replay;
-    bool replaying = false;
     std::string received;             // the receive buffer
     SerialRecorder recorder;          // --record: both directions of the line, whatever it is
     std::vector<std::string> reports; // what a replay said of the program, for the end

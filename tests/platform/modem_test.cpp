@@ -271,7 +271,8 @@ TEST(Modem, AFarEndThatNeverReadsCannotGrowTheQueueTowardsIt) {
         const ssize_t n = write(far, storm.data(), storm.size());
         if (n > 0) sent += static_cast<std::size_t>(n);
         said += readWaiting(line.port, line.clock);
-        if (line.port.modem) largest = std::max(largest, line.port.modem->toLine.size());
+        if (const auto* modem = std::get_if<Modem>(&line.port.line))
+            largest = std::max(largest, modem->toLine.size());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_GT(sent, farEndQueueLimit); // the storm was larger than the queue
