@@ -180,6 +180,10 @@ TEST(Recording, WhatARecordingCannotBeIsRefusedBeforeAnythingOpens) {
 
 // A large recording is read as it plays: the program's memory does not grow with it.
 TEST(Recording, ALargeRecordingIsReplayedInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator keeps freed memory: the bound is the release "
+                    "build's";
+#endif
     TempDir dir;
     writeFile(dir / "CONFIG.FIL", defaultConfigFile("C:"));
     writeFile(dir / "PORTFILE", " 0 \r\n");
