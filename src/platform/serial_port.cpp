@@ -158,6 +158,8 @@ template<class... Kinds>
 struct Visit : Kinds... {
     using Kinds::operator()...;
 };
+template<class... Kinds>
+Visit(Kinds...) -> Visit<Kinds...>;
 
 void takeIn(SerialPort& port, std::string_view bytes) {
     std::string seven(bytes);
