@@ -350,6 +350,9 @@ int exportQuotes(const Given& given) {
     const std::string format = given.value("--format").value_or("csv");
     if (format != "csv" && format != "lst" && format != "dif")
         given.refuse("--format is csv, lst or dif");
+    const ExportForm form = format == "csv"   ? ExportForm::csv
+                            : format == "dif" ? ExportForm::dif
+                                              : ExportForm::ascii;
     const TradingDate from = given.date("--from").value_or(0);
     const TradingDate to = given.date("--to").value_or(latestDate);
     Session s;
@@ -361,14 +364,9 @@ int exportQuotes(const Given& given) {
         auto quotes = quotesOf(s, given.line.operands[0], "valomire export");
         if (!quotes) return somethingRefused;
         std::erase_if(*quotes, [&](const QuoteRecord& q) { return q.date < from || q.date > to; });
-        std::string text = format == "csv"   ? csvExportHeader
-                           : format == "dif" ? difHeader(static_cast<int>(quotes->size()))
-                                             : "";
-        for (const QuoteRecord& q : *quotes)
-            text += format == "csv"   ? csvExportLine(q)
-                    : format == "dif" ? difRow(q)
-                                      : asciiExportLine(q);
-        if (format == "dif") text += difTrailer();
+        std::string text = exportHeader(form, static_cast<int>(quotes->size()));
+        for (const QuoteRecord& q : *quotes) text += exportLine(form, q);
+        text += exportTrailer(form);
         const std::string out = given.value("-o").value_or("-");
         if (out == "-") {
             std::cout << text << std::flush;

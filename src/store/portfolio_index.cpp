@@ -59,24 +59,35 @@ bool removedWithItsFile(const PortfolioEntry& entry) {
 
 } // namespace
 
+std::vector<Replacement> indexReplacements(Program& p) {
+    // The volume units go with the index that names their stocks, when a stock lost its
+    // unit (deleted, renamed, emptied) or a reading gave one.
+    keepUnitsOfHeldStocks(p.volumeUnits, p.portfolio);
+    std::vector<Replacement> change = {{indexScratchName, "PORTFILE"}};
+    if (p.volumeUnits.changed) change.push_back({unitsScratchName, unitsFileName});
+    return change;
+}
+
+void writeIndexScratches(Program& p) {
+    DosFileSystem& fs = p.platform.files;
+    writeScratchText(fs, p.portfolioPathPrefix + indexScratchName, portfolioIndexText(p.portfolio));
+    if (p.volumeUnits.changed)
+        writeScratchText(fs, p.portfolioPathPrefix + unitsScratchName,
+                         volumeUnitsText(p.volumeUnits));
+}
+
 bool savePortfolioIndex(Program& p) {
     DosFileSystem& fs = p.platform.files;
-    // The volume units go with the index that names their stocks, in one change, when a
-    // stock lost its unit (deleted, renamed, emptied) or a reading gave one.
-    keepUnitsOfHeldStocks(p.volumeUnits, p.portfolio);
-    const std::vector<Replacement> change = {{indexScratchName, "PORTFILE"},
-                                             {unitsScratchName, unitsFileName}};
+    const std::vector<Replacement> change = indexReplacements(p);
     for (;;) {
         Continue then = runStep(p, step::rewriteIndexFirst, [&] {
+            // The index alone goes through "MKTUPD"; with the units, as one change.
             if (!p.volumeUnits.changed) {
                 writeInPlaceOf(fs, scratchFileName(p), indexFileName(p),
                                portfolioIndexText(p.portfolio));
                 return;
             }
-            writeScratchText(fs, p.portfolioPathPrefix + indexScratchName,
-                             portfolioIndexText(p.portfolio));
-            writeScratchText(fs, p.portfolioPathPrefix + unitsScratchName,
-                             volumeUnitsText(p.volumeUnits));
+            writeIndexScratches(p);
             replaceTogether(fs, p.portfolioPathPrefix, change);
         });
         if (then == Continue::nextStep) {

@@ -1,6 +1,9 @@
 // Loading the portfolio table from "PORTFILE" and writing it back through "MKTUPD".
 #pragma once
+#include <vector>
+
 #include "shell/program.h"
+#include "store/portfolio_change.h"
 
 namespace valomire {
 
@@ -15,6 +18,11 @@ void rewritePortfolioIndex(Program& p);
 // screen: how a task counts what it has stored as it goes. A failure repeats it as the
 // rewrite's does; false when the user gave up (then "Portfolio index not saved").
 bool savePortfolioIndex(Program& p);
+// The index's part of a change of several files: the index as the table stands and, when
+// a reading or the table changed them, the volume units; their replacements, and their
+// scratch files written (keepUnitsOfHeldStocks first, so that both agree with the table).
+std::vector<Replacement> indexReplacements(Program& p);
+void writeIndexScratches(Program& p);
 // The table read again from the index after it was written or given up; an index that
 // cannot be opened leads to "Reenter Disk/Directory" or "Create Portfolio".
 void reloadPortfolioIndex(Program& p);

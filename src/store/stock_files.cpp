@@ -191,21 +191,15 @@ void replaceStockFile(Program& p, int stepNumber) {
     DosFileSystem& fs = p.platform.files;
     // The index as the table now stands counts the new file: the two go in as one change,
     // with the volume units when a reading changed them, so that they agree at every moment.
-    keepUnitsOfHeldStocks(p.volumeUnits, p.portfolio);
-    std::vector<Replacement> change = {{"MKTUPD", trimmedSymbol(p.stockSymbolSlot) + ".STK"},
-                                       {indexScratchName, "PORTFILE"}};
-    if (p.volumeUnits.changed) change.push_back({unitsScratchName, unitsFileName});
+    std::vector<Replacement> change = {{"MKTUPD", trimmedSymbol(p.stockSymbolSlot) + ".STK"}};
+    for (const Replacement& r : indexReplacements(p)) change.push_back(r);
     Continue then = runStep(p, stepNumber, [&] {
         writeGatheredQuotes(p);
         stockFileName(p); // a symbol that can name no file fails here
         closeFile(fs, p.channels[channel::stock]);
         closeFile(fs, p.channels[channel::scratch]);
         closeAllFiles(p);
-        writeScratchText(fs, p.portfolioPathPrefix + indexScratchName,
-                         portfolioIndexText(p.portfolio));
-        if (p.volumeUnits.changed)
-            writeScratchText(fs, p.portfolioPathPrefix + unitsScratchName,
-                             volumeUnitsText(p.volumeUnits));
+        writeIndexScratches(p);
         replaceTogether(fs, p.portfolioPathPrefix, change);
     });
     if (then != Continue::gaveUp) {

@@ -57,9 +57,28 @@ std::string csvExportLine(const QuoteRecord& q) {
            exactNumber(q.close) + "," + exactNumber(q.volume) + "\r\n";
 }
 
+std::string exportHeader(ExportForm form, int count) {
+    return form == ExportForm::dif   ? difHeader(count)
+           : form == ExportForm::csv ? csvExportHeader
+                                     : "";
+}
+
+std::string exportLine(ExportForm form, const QuoteRecord& q) {
+    switch (form) {
+    case ExportForm::ascii: return asciiExportLine(q);
+    case ExportForm::dif: return difRow(q);
+    case ExportForm::csv: return csvExportLine(q);
+    }
+    return "";
+}
+
+std::string exportTrailer(ExportForm form) {
+    return form == ExportForm::dif ? difTrailer() : "";
+}
+
 namespace {
 
-enum class Form { ascii, dif, csv };
+using Form = ExportForm;
 
 std::optional<Form> askForm(Program& p) {
     writeAt(p, p.platform.screen.text.cursorRow + 2, 3, "Export Ascii, DIF or CSV File (A/D/C)?");
@@ -87,15 +106,6 @@ const char* extensionOf(Form form) {
     case Form::ascii: return ".LST";
     case Form::dif: return ".DIF";
     case Form::csv: return ".CSV";
-    }
-    return "";
-}
-
-std::string lineOf(Form form, const QuoteRecord& q) {
-    switch (form) {
-    case Form::ascii: return asciiExportLine(q);
-    case Form::dif: return difRow(q);
-    case Form::csv: return csvExportLine(q);
     }
     return "";
 }
@@ -141,19 +151,17 @@ void exportFile(Program& p) {
             }
         }
         // Written as it goes, a few kilobytes at a time.
-        std::string text = *form == Form::dif   ? difHeader(count)
-                           : *form == Form::csv ? csvExportHeader
-                                                : "";
+        std::string text = exportHeader(*form, count);
         auto write = [&] {
             runStep(p, step::writeExport, [&] { writeBytes(p.platform.files, out, text); });
             text.clear();
         };
         for (int r = 1; r <= records; ++r) {
             readQuote(p, r);
-            if (inRange()) text += lineOf(*form, p.currentQuote);
+            if (inRange()) text += exportLine(*form, p.currentQuote);
             if (text.size() >= exportChunk) write();
         }
-        if (*form == Form::dif) text += difTrailer();
+        text += exportTrailer(*form);
         write();
         runStep(p, step::writeExport, [&] { closeFile(p.platform.files, out); });
         closeAllFiles(p);

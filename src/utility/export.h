@@ -17,6 +17,13 @@ std::string asciiExportLine(const QuoteRecord& quote);
 std::string difHeader(int count);
 std::string difRow(const QuoteRecord& quote);
 std::string difTrailer();
+// The three forms, and a whole export of each: its header (for so many quotes), a line a
+// quote, its end. The Utility Menu and `valomire export` write the same bytes.
+enum class ExportForm { ascii, dif, csv };
+std::string exportHeader(ExportForm form, int count);
+std::string exportLine(ExportForm form, const QuoteRecord& quote);
+std::string exportTrailer(ExportForm form);
+
 // The shortest decimal text that reads back as the same single, as many digits as that
 // takes (1026.8125, where seven digits would give another number): what the CSV form writes.
 std::string exactNumber(float value);
