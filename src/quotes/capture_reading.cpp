@@ -99,6 +99,12 @@ std::optional<std::string_view> CaptureReading::lineView() {
     return std::string_view(content).substr(start, end - start);
 }
 
+std::string printable(std::string_view text) {
+    std::string shown;
+    for (char ch : text) shown += ch >= ' ' && ch < 127 ? ch : '?';
+    return shown;
+}
+
 bool captureSymbolIsValid(std::string_view symbol) {
     // As it stands: not cut to 8 characters, and no blank that padding would hide.
     return symbol.size() <= 8 && symbol.find(' ') == std::string_view::npos &&
@@ -111,8 +117,7 @@ bool takeStock(CaptureReading& reading, const std::string& symbol, const std::st
     clearScreen(p.platform.screen);
     writeAt(p, 2, 14, "Download Entry");
     // Only the characters a symbol may hold are shown; the rest of a hostile text is not.
-    std::string shown;
-    for (char ch : symbol.substr(0, 30)) shown += ch >= ' ' && ch < 127 ? ch : '?';
+    const std::string shown = printable(symbol.substr(0, 30));
     writeAt(p, 4, 1, "Stock " + shown + shownAfter);
     if (!captureSymbolIsValid(symbol)) {
         reading.stockWhy = Why::badSymbol;
@@ -292,8 +297,7 @@ std::vector<std::string> refusalTexts(const CaptureReading& reading) {
     std::vector<std::string> rows;
     for (const Refusal& r : reading.refusals) {
         std::string row = std::to_string(r.count) + " " + whyText(r.why);
-        std::string first;
-        for (char ch : r.first) first += ch >= ' ' && ch < 127 ? ch : '?';
+        const std::string first = printable(r.first);
         // The example as the file wrote it, where the row has room for all of it.
         if (!first.empty() && row.size() + 2 + first.size() <= 40) row += ": " + first;
         rows.push_back(row);
@@ -302,8 +306,7 @@ std::vector<std::string> refusalTexts(const CaptureReading& reading) {
 }
 
 std::string refusalSentence(const Refusal& r) {
-    std::string first;
-    for (char ch : r.first) first += ch >= ' ' && ch < 127 ? ch : '?';
+    const std::string first = printable(r.first);
     return std::to_string(r.count) + " refused, " + whyText(r.why) +
            (first.empty() ? "" : " (the first: " + first + ")");
 }

@@ -96,6 +96,8 @@ struct CaptureReading {
     void readMore();
 };
 
+// Text from a file as it may be shown: what is no printable ASCII as "?".
+std::string printable(std::string_view text);
 // A symbol from a capture can become a stock: 1 to 8 characters of A-Z, 0-9 and "-".
 bool captureSymbolIsValid(std::string_view symbol);
 
