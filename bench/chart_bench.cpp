@@ -106,22 +106,28 @@ BENCHMARK(lowerPanelAlone)->ArgsProduct({lowerPanelModes})->Unit(benchmark::kMic
 
 // One frame's encoding in each mode, of the demo's IBM chart, in a terminal of small cells
 // (xterm's 6 x 13, 80 x 30 of them: a picture of 480 x 360) and of large ones (16 x 32,
-// 200 x 60: 2560 x 1920, a 4K screen); the bytes it sends.
+// 200 x 60: 2560 x 1920, a 4K screen); the bytes it sends. Symbols in the 40 x 25 box and
+// as large as a terminal of 200 x 60 cells of 8 x 16 allows (160 x 60 of them).
 void terminalFrame(benchmark::State& state, TerminalGraphics mode) {
     ChartedDemo chart;
     const Graphics& frame = chart.platform.screen.graphics;
     GlyphReader reader(chart.platform.screen.font);
-    const bool large = mode != TerminalGraphics::symbols && state.range(0) != 0;
-    const PicturePlacement at =
-        large ? picturePlacement(200, 60, 16, 32) : picturePlacement(80, 30, 6, 13);
+    const bool large = state.range(0) != 0;
+    const PicturePlacement at = mode == TerminalGraphics::symbols
+                                    ? symbolPlacement(large ? 200 : 40, large ? 60 : 25, 8, 16)
+                                : large ? picturePlacement(200, 60, 16, 32)
+                                        : picturePlacement(80, 30, 6, 13);
     std::size_t bytes = 0;
     for (auto _ : state) {
         if (mode == TerminalGraphics::kitty) bytes = kittyImage(frame, at, 1).size();
         if (mode == TerminalGraphics::sixel) bytes = sixelImage(frame, at.width, at.height).size();
-        if (mode == TerminalGraphics::symbols) benchmark::DoNotOptimize(symbolCells(frame, reader));
+        if (mode == TerminalGraphics::symbols)
+            benchmark::DoNotOptimize(symbolCells(frame, reader, at.columns, at.rows));
     }
     if (bytes) state.counters["bytes"] = static_cast<double>(bytes);
-    state.SetLabel(std::to_string(at.width) + "x" + std::to_string(at.height));
+    state.SetLabel(mode == TerminalGraphics::symbols
+                       ? std::to_string(at.columns) + "x" + std::to_string(at.rows) + " cells"
+                       : std::to_string(at.width) + "x" + std::to_string(at.height));
 }
 BENCHMARK_CAPTURE(terminalFrame, kitty, TerminalGraphics::kitty)
     ->ArgName("large")
@@ -133,7 +139,11 @@ BENCHMARK_CAPTURE(terminalFrame, sixel, TerminalGraphics::sixel)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(terminalFrame, symbols, TerminalGraphics::symbols)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(terminalFrame, symbols, TerminalGraphics::symbols)
+    ->ArgName("large")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The CPU time a process has used, its own and its children's, in seconds.
 double processCpu(pid_t pid) {

@@ -1,6 +1,7 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <optional>
 
@@ -172,36 +173,34 @@ std::optional<ReadCharacter> GlyphReader::readWithColours(const Graphics& screen
     return readAt(screen, (column - 1) * 8, (row - 1) * 8);
 }
 
+std::optional<std::uint8_t> GlyphReader::codeOf(std::uint64_t picture) const {
+    auto it = std::lower_bound(byPicture.begin(), byPicture.end(),
+                               std::pair<std::uint64_t, std::uint8_t>{picture, 0});
+    if (it != byPicture.end() && it->first == picture) return it->second;
+    return std::nullopt;
+}
+
 std::optional<ReadCharacter> GlyphReader::readAt(const Graphics& screen, int left, int top) const {
-    auto lookUp = [&](auto&& isSet) -> std::optional<std::uint8_t> {
-        Glyph picture{};
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
-                if (isSet(pixelAt(screen, left + x, top + y))) picture[y] |= 0x80 >> x;
-        std::uint64_t key = pictureKey(picture);
-        auto it = std::lower_bound(byPicture.begin(), byPicture.end(),
-                                   std::pair<std::uint64_t, std::uint8_t>{key, 0});
-        if (it != byPicture.end() && it->first == key) return it->second;
-        return std::nullopt;
-    };
-    if (auto code = lookUp([](int colour) { return colour != 0; })) {
+    // The square's pixels of each colour, as a glyph's picture is keyed: the top left pixel
+    // the highest bit.
+    std::uint64_t of[4] = {};
+    for (int i = 0; i < 64; ++i)
+        of[pixelAt(screen, left + i % 8, top + i / 8)] |= std::uint64_t{1} << (63 - i);
+    const std::uint64_t lit = of[1] | of[2] | of[3];
+    if (auto code = codeOf(lit)) {
         // Strokes in the colour of the first set pixel, over colour 0.
-        int colour = 3;
-        for (int i = 0; i < 64; ++i)
-            if (int c = pixelAt(screen, left + i % 8, top + i / 8); c != 0) {
-                colour = c;
-                break;
-            }
+        const std::uint64_t first = lit == 0 ? 0 : std::uint64_t{1} << (63 - std::countl_zero(lit));
+        const int colour = of[1] & first ? 1 : of[2] & first ? 2 : 3;
         return ReadCharacter{*code, colour, 0};
     }
     // A character over a coloured ground, as the legends of the averages stand: the pixels
     // of one colour form the glyph, and the ground is the colour of most of the others.
     for (int colour = 3; colour >= 1; --colour) {
-        auto code = lookUp([colour](int c) { return c == colour; });
+        auto code = codeOf(of[colour]);
         if (!code || *code == ' ') continue;
         int counts[4] = {};
-        for (int i = 0; i < 64; ++i)
-            if (int c = pixelAt(screen, left + i % 8, top + i / 8); c != colour) ++counts[c];
+        for (int c = 0; c < 4; ++c)
+            if (c != colour) counts[c] = std::popcount(of[c]);
         int ground = static_cast<int>(std::max_element(counts, counts + 4) - counts);
         return ReadCharacter{*code, colour, ground};
     }

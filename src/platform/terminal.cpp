@@ -25,20 +25,24 @@ namespace {
 
 volatile std::sig_atomic_t terminalTaken = 0;
 
+// xterm's metaSendsEscape: Alt with a key as Esc and the key. Its state before is saved
+// and put back at the end (XTSAVE and XTRESTORE); a terminal without it ignores both. At
+// the end the colours are the terminal's own again (SGR 0): a terminal that restores the
+// cursor saved last (ESC 7, around each change of ncurses' scroll region) when it leaves
+// the alternate screen, as foot does, would otherwise go on in the program's colours.
+constexpr char askEscapeForAlt[] = "\x1b[?1036s\x1b[?1036h";
+constexpr char restoreAlt[] = "\x1b[?1036r\x1b[0m";
+
 void giveBackOnSignal(int signal) {
     giveBackSerialDevice();
     if (terminalTaken) {
         terminalTaken = 0;
         endwin();
+        [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, restoreAlt, sizeof restoreAlt - 1);
     }
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
-
-// xterm's metaSendsEscape: Alt with a key as Esc and the key. Its state before is saved
-// and put back at the end (XTSAVE and XTRESTORE); a terminal without it ignores both.
-constexpr char askEscapeForAlt[] = "\x1b[?1036s\x1b[?1036h";
-constexpr char restoreAlt[] = "\x1b[?1036r";
 
 void restoreAtExit() {
     if (terminalTaken) {
@@ -139,12 +143,15 @@ void showImage(TerminalFrontEnd& terminal, const Screen& screen) {
     for (int y = 0; y < LINES; ++y)
         for (int x = 0; x < COLS; ++x) putCode(terminal, y, x, ' ', 7, ground);
     curs_set(0);
+    move(0, 0);
     refresh();
     auto [width, height] = cellPixels();
-    const PicturePlacement at = picturePlacement(COLS, LINES, width, height);
+    const bool kitty = terminal.graphics == TerminalGraphics::kitty;
+    const PicturePlacement at = kitty ? picturePlacement(COLS, LINES, width, height)
+                                      : sixelPlacement(COLS, LINES, width, height);
     std::printf("\x1b[%d;%dH", at.row + 1, at.column + 1);
     std::string image;
-    if (terminal.graphics == TerminalGraphics::kitty) {
+    if (kitty) {
         const int before = terminal.kittyImageId, id = before == 1 ? 2 : 1;
         image = kittyImage(screen.graphics, at, id);
         if (before != 0) image += kittyRemoval(before);
@@ -152,6 +159,9 @@ void showImage(TerminalFrontEnd& terminal, const Screen& screen) {
     } else {
         image = sixelImage(screen.graphics, at.width, at.height);
     }
+    // The cursor back at the top left, where ncurses left it: on the last row, a resize
+    // would push the screen's lines away.
+    image += "\x1b[H";
     std::fwrite(image.data(), 1, image.size(), stdout);
     std::fflush(stdout);
     terminal.imageShown = true;
@@ -188,6 +198,22 @@ void showTooSmall(TerminalFrontEnd& terminal, const Screen& screen, int width) {
     refresh();
 }
 
+// The cells of the screen's box: the text screen's 40 or 80 x 25, or the symbols of the
+// graphics screen, as large as the terminal allows in its shape.
+struct Box {
+    int top, left, width, height;
+};
+
+Box boxOf(const TerminalFrontEnd& terminal, const Screen& screen) {
+    if (screen.mode == ScreenMode::graphics && terminal.graphics == TerminalGraphics::symbols) {
+        auto [cellWidth, cellHeight] = cellPixels();
+        const PicturePlacement at = symbolPlacement(COLS, LINES, cellWidth, cellHeight);
+        return {at.row, at.column, at.columns, at.rows};
+    }
+    const int width = screen.mode == ScreenMode::text ? screen.text.width : 40;
+    return {(LINES - TextScreen::rows) / 2, (COLS - width) / 2, width, TextScreen::rows};
+}
+
 void draw(TerminalFrontEnd& terminal, const Screen& screen) {
     int width = screen.mode == ScreenMode::text ? screen.text.width : 40;
     terminal.tooSmall = LINES < TextScreen::rows || COLS < width;
@@ -195,12 +221,13 @@ void draw(TerminalFrontEnd& terminal, const Screen& screen) {
         showTooSmall(terminal, screen, width);
         return;
     }
-    int top = (LINES - TextScreen::rows) / 2, left = (COLS - width) / 2;
+    const Box box = boxOf(terminal, screen);
     bool graphics = screen.mode == ScreenMode::graphics;
     int border = graphics ? screen.graphics.background : screen.text.border;
     for (int y = 0; y < LINES; ++y)
         for (int x = 0; x < COLS; ++x)
-            if (y < top || y >= top + TextScreen::rows || x < left || x >= left + width)
+            if (y < box.top || y >= box.top + box.height || x < box.left ||
+                x >= box.left + box.width)
                 putCode(terminal, y, x, ' ', 7, border & 7);
     if (!terminal.reader) terminal.reader.emplace(screen.font);
     if (graphics && terminal.graphics != TerminalGraphics::symbols) {
@@ -209,22 +236,22 @@ void draw(TerminalFrontEnd& terminal, const Screen& screen) {
     }
     removeImage(terminal);
     if (graphics) {
-        auto cells = symbolCells(screen.graphics, *terminal.reader);
-        for (int row = 0; row < TextScreen::rows; ++row)
-            for (int column = 0; column < 40; ++column) {
-                const SymbolCell& cell = cells[static_cast<std::size_t>(row * 40 + column)];
-                putCharacter(terminal, top + row, left + column, cell.character, cell.foreground,
-                             cell.background & 7);
+        auto cells = symbolCells(screen.graphics, *terminal.reader, box.width, box.height);
+        for (int row = 0; row < box.height; ++row)
+            for (int column = 0; column < box.width; ++column) {
+                const SymbolCell& cell = cells[static_cast<std::size_t>(row * box.width + column)];
+                putCharacter(terminal, box.top + row, box.left + column, cell.character,
+                             cell.foreground, cell.background);
             }
     }
     for (int row = 1; row <= TextScreen::rows && !graphics; ++row)
         for (int column = 1; column <= width; ++column) {
             const Cell& cell = cellAt(screen.text, row, column);
-            putCode(terminal, top + row - 1, left + column - 1, cell.code, cell.foreground,
+            putCode(terminal, box.top + row - 1, box.left + column - 1, cell.code, cell.foreground,
                     cell.background);
         }
     if (screen.text.cursorVisible && !graphics) {
-        move(top + screen.text.cursorRow - 1, left + screen.text.cursorColumn - 1);
+        move(box.top + screen.text.cursorRow - 1, box.left + screen.text.cursorColumn - 1);
         curs_set(1);
     } else {
         curs_set(0);

@@ -1,12 +1,14 @@
 #include "platform/terminal_graphics.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "platform/cp437.h"
 #include "platform/snapshot.h"
@@ -68,16 +70,6 @@ std::optional<BoxLines> boxLines(std::uint64_t lit) {
                                 (u ? up | crossing : 0) | (d ? below | crossing : 0);
     if (character == 0 || bits(lit & ~lines) > 3) return std::nullopt;
     return BoxLines{character, lines};
-}
-
-// The braille pattern of a cell's lit pixels: each of its 2 x 4 dots stands for 4 x 2
-// pixels, and shows when any of them is lit.
-char32_t brailleCharacter(std::uint64_t lit) {
-    static constexpr int dot[4][2] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}};
-    unsigned dots = 0;
-    for (int i = 0; i < 64; ++i)
-        if (lit >> i & 1) dots |= 1u << dot[i / 16][i % 8 / 4];
-    return static_cast<char32_t>(0x2800 + dots);
 }
 
 } // namespace
@@ -157,15 +149,19 @@ std::string kittyRemoval(int id) {
     return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(id) + "\x1b\\";
 }
 
-PicturePlacement picturePlacement(int columns, int rows, int cellWidth, int cellHeight) {
-    columns = std::max(columns, 1), rows = std::max(rows, 1);
-    cellWidth = std::max(cellWidth, 1), cellHeight = std::max(cellHeight, 1);
-    const int areaWidth = columns * cellWidth, areaHeight = rows * cellHeight;
-    PicturePlacement at{};
+namespace {
+
+// The area's largest picture in the display's shape, of at most `height` pixels.
+std::pair<int, int> pictureSize(int areaWidth, int areaHeight) {
     if (areaWidth * 3 >= areaHeight * 4) // wider than 4:3: as tall as the terminal
-        at.height = areaHeight, at.width = std::max(areaHeight * 4 / 3, 1);
-    else
-        at.width = areaWidth, at.height = std::max(areaWidth * 3 / 4, 1);
+        return {std::max(areaHeight * 4 / 3, 1), areaHeight};
+    return {areaWidth, std::max(areaWidth * 3 / 4, 1)};
+}
+
+// A picture of `width` x `height` centred to the cell in `columns` x `rows` cells.
+PicturePlacement placed(int columns, int rows, int cellWidth, int cellHeight, int width,
+                        int height) {
+    PicturePlacement at{0, 0, 0, 0, width, height};
     // The cells nearest the picture's size, none past the terminal's.
     at.columns = std::clamp((at.width + cellWidth / 2) / cellWidth, 1, columns);
     at.rows = std::clamp((at.height + cellHeight / 2) / cellHeight, 1, rows);
@@ -173,6 +169,23 @@ PicturePlacement picturePlacement(int columns, int rows, int cellWidth, int cell
     at.row = (rows - std::max(at.rows, (at.height + cellHeight - 1) / cellHeight)) / 2;
     at.column = std::max(at.column, 0), at.row = std::max(at.row, 0);
     return at;
+}
+
+} // namespace
+
+PicturePlacement picturePlacement(int columns, int rows, int cellWidth, int cellHeight) {
+    columns = std::max(columns, 1), rows = std::max(rows, 1);
+    cellWidth = std::max(cellWidth, 1), cellHeight = std::max(cellHeight, 1);
+    const auto [width, height] = pictureSize(columns * cellWidth, rows * cellHeight);
+    return placed(columns, rows, cellWidth, cellHeight, width, height);
+}
+
+PicturePlacement sixelPlacement(int columns, int rows, int cellWidth, int cellHeight) {
+    columns = std::max(columns, 1), rows = std::max(rows - 1, 1);
+    cellWidth = std::max(cellWidth, 1), cellHeight = std::max(cellHeight, 1);
+    auto [width, height] = pictureSize(columns * cellWidth, rows * cellHeight);
+    if (height >= 6) height = height / 6 * 6, width = std::min(width, std::max(height * 4 / 3, 1));
+    return placed(columns, rows, cellWidth, cellHeight, width, height);
 }
 
 // Sixels: each band of six rows is painted in the colour most of it has, then in each other
@@ -263,6 +276,35 @@ std::string sixelImage(const Graphics& graphics, int width, int height) {
 
 namespace {
 
+constexpr int gridColumns = 40, gridRows = 25;
+
+// Each pixel row's pixels that are not colour 0, pixel x as bit 63 - x % 64 of word x / 64,
+// so that eight of them side by side read as a glyph's row reads.
+using LitRow = std::array<std::uint64_t, Graphics::width / 64>;
+std::vector<LitRow> litRows(const Graphics& graphics) {
+    std::vector<LitRow> rows(Graphics::height);
+    for (int y = 0; y < Graphics::height; ++y)
+        for (int x = 0; x < Graphics::width; ++x)
+            if (graphics.pixels[static_cast<std::size_t>(y * Graphics::width + x)] != 0)
+                rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x / 64)] |=
+                    std::uint64_t{1} << (63 - x % 64);
+    return rows;
+}
+
+// The picture of the 8 x 8 square at (left, top), inside the screen, as GlyphReader keys it.
+std::uint64_t squarePicture(const std::vector<LitRow>& lit, int left, int top) {
+    const auto word = static_cast<std::size_t>(left / 64);
+    const int shift = left % 64;
+    std::uint64_t picture = 0;
+    for (int y = top; y < top + 8; ++y) {
+        const LitRow& row = lit[static_cast<std::size_t>(y)];
+        std::uint64_t bits = row[word] << shift;
+        if (shift > 56) bits |= row[word + 1] >> (64 - shift);
+        picture = picture << 8 | bits >> 56;
+    }
+    return picture;
+}
+
 // The cells that read as characters, and the picture without them: a character on the
 // text grid, or a label of letters and digits moved off it along its row, as a date label is
 // under its bar, shown in the cells that hold most of it. A label never touches the one
@@ -270,35 +312,42 @@ namespace {
 // left out otherwise.
 std::vector<std::optional<SymbolCell>> readCharacters(const Graphics& graphics,
                                                       const GlyphReader& reader, Graphics& rest) {
-    constexpr int columns = 40, rows = 25;
-    auto at = [](int row, int column) { return static_cast<std::size_t>(row * columns + column); };
+    auto at = [](int row, int column) {
+        return static_cast<std::size_t>(row * gridColumns + column);
+    };
     auto shown = [&](const ReadCharacter& read) {
         return SymbolCell{cp437ToUnicode(read.code), shownColour(graphics, read.colour),
                           shownColour(graphics, read.ground)};
     };
-    std::vector<std::optional<SymbolCell>> characters(columns * rows);
-    for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < columns; ++column)
-            if (auto read = reader.readWithColours(graphics, row + 1, column + 1);
-                read && read->code != ' ')
-                characters[at(row, column)] = shown(*read);
     rest = graphics;
+    std::vector<std::optional<SymbolCell>> characters(gridColumns * gridRows);
+    for (int row = 0; row < gridRows; ++row)
+        for (int column = 0; column < gridColumns; ++column)
+            if (auto read = reader.readWithColours(graphics, row + 1, column + 1);
+                read && read->code != ' ') {
+                characters[at(row, column)] = shown(*read);
+                fillBox(rest, column * 8, row * 8, column * 8 + 7, row * 8 + 7, read->ground);
+            }
+    const std::vector<LitRow> lit = litRows(graphics);
     struct Label {
         int cell;                      // where most of its first character lies
         std::vector<SymbolCell> shown; // its characters, 8 pixels apart
     };
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; row < gridRows; ++row) {
         std::vector<Label> labels;
         int labelEnd = -1; // the pixel just after the label being read
         for (int left = 1; left < Graphics::width - 8; ++left) {
             const int cell = (left + 4) / 8;
             if (left % 8 == 0 || characters[at(row, left / 8)] || characters[at(row, left / 8 + 1)])
                 continue;
-            auto read = reader.readAt(graphics, left, row * 8);
-            if (!read || read->ground != 0 || read->code > 127 || !std::isalnum(read->code))
-                continue;
+            // A label stands on colour 0, as a glyph's lit pixels against the rest.
+            const std::uint64_t picture = squarePicture(lit, left, row * 8);
+            const auto code = picture == 0 ? std::nullopt : reader.codeOf(picture);
+            if (!code || *code > 127 || !std::isalnum(*code)) continue;
+            const int first = std::countl_zero(picture); // its first lit pixel gives its colour
+            const int colour = pixelAt(graphics, left + first % 8, row * 8 + first / 8);
             if (left != labelEnd) labels.push_back({cell, {}});
-            labels.back().shown.push_back(shown(*read));
+            labels.back().shown.push_back(shown({*code, colour, 0}));
             fillBox(rest, left, row * 8, left + 7, row * 8 + 7, 0);
             labelEnd = left + 8;
             left += 7;
@@ -306,15 +355,15 @@ std::vector<std::optional<SymbolCell>> readCharacters(const Graphics& graphics,
         // A cell that a label may take: inside the row, and no character on the grid there
         // or beside it.
         auto clear = [&](int from, int to) {
-            for (int column = std::max(from - 1, 0); column <= std::min(to + 1, columns - 1);
+            for (int column = std::max(from - 1, 0); column <= std::min(to + 1, gridColumns - 1);
                  ++column)
                 if (characters[at(row, column)]) return false;
-            return from >= 0 && to < columns;
+            return from >= 0 && to < gridColumns;
         };
         for (std::size_t i = 0; i < labels.size(); ++i) {
             const Label& label = labels[i];
             const int length = static_cast<int>(label.shown.size());
-            const int next = i + 1 < labels.size() ? labels[i + 1].cell : columns + 1;
+            const int next = i + 1 < labels.size() ? labels[i + 1].cell : gridColumns + 1;
             int from = label.cell;
             if (!clear(from, from + length - 1) &&
                 (++from + length >= next || !clear(from, from + length - 1)))
@@ -326,14 +375,164 @@ std::vector<std::optional<SymbolCell>> readCharacters(const Graphics& graphics,
     return characters;
 }
 
+// The characters of the 40 x 25 grid in a grid of `columns` x `rows` cells: each run of them
+// on a row (words a blank apart are one run) at the scaled place of its middle, in its own
+// cells side by side, and a blank cell at least between it and the run before; a run that
+// then no longer fits its row is left out.
+std::vector<std::optional<SymbolCell>>
+scaledCharacters(const std::vector<std::optional<SymbolCell>>& characters, int columns, int rows) {
+    std::vector<std::optional<SymbolCell>> placed(static_cast<std::size_t>(columns * rows));
+    for (int row = 0; row < gridRows; ++row) {
+        const int to = (2 * row + 1) * rows / (2 * gridRows);
+        auto character = [&](int column) -> const std::optional<SymbolCell>& {
+            return characters[static_cast<std::size_t>(row * gridColumns + column)];
+        };
+        int freeFrom = 0; // the first cell of the row a run may take
+        for (int from = 0; from < gridColumns;) {
+            if (!character(from)) {
+                ++from;
+                continue;
+            }
+            int end = from + 1; // just after the run
+            while (end < gridColumns &&
+                   (character(end) || (end + 1 < gridColumns && character(end + 1))))
+                ++end;
+            const int length = end - from;
+            const int start =
+                std::max(std::clamp(((2 * from + length) * columns / gridColumns - length) / 2, 0,
+                                    columns - length),
+                         freeFrom);
+            if (start + length <= columns) {
+                for (int k = 0; k < length; ++k) {
+                    const std::optional<SymbolCell>& cell = character(from + k);
+                    const SymbolCell blank{
+                        U' ', 0,
+                        placed[static_cast<std::size_t>(to * columns + start + k - 1)]->background};
+                    placed[static_cast<std::size_t>(to * columns + start + k)] =
+                        cell ? *cell : blank;
+                }
+                freeFrom = start + length + 1;
+            }
+            from = end;
+        }
+    }
+    return placed;
+}
+
+// The colour of the reference line that each pixel row holds, or -1: a line across most of
+// the picture, as the volume's average and the oscillator's zero are drawn, the pixels of
+// its colour far fewer in the rows beside it; bars drawn over it leave gaps in it.
+std::array<int, Graphics::height> referenceLines(const Graphics& rest) {
+    std::array<std::array<int, 4>, Graphics::height + 2> counts{}; // a row of none each side
+    for (int y = 0; y < Graphics::height; ++y)
+        for (int x = 0; x < Graphics::width; ++x)
+            ++counts[static_cast<std::size_t>(y + 1)]
+                    [rest.pixels[static_cast<std::size_t>(y * Graphics::width + x)]];
+    std::array<int, Graphics::height> lines;
+    lines.fill(-1);
+    for (std::size_t y = 1; y <= Graphics::height; ++y) {
+        const auto &row = counts[y], &above = counts[y - 1], &below = counts[y + 1];
+        if (Graphics::width - row[0] < Graphics::width / 2) continue;
+        int best = 0;
+        for (int colour = 1; colour < 4; ++colour)
+            if (row[colour] >= 16 && above[colour] * 4 <= row[colour] &&
+                below[colour] * 4 <= row[colour] && row[colour] > best)
+                best = row[colour], lines[y - 1] = colour;
+    }
+    return lines;
+}
+
+// The braille pattern of a cell's lit pixels: each of its 2 x 4 dots stands for 4 x 2
+// pixels, and shows when any of them is lit.
+constexpr int brailleBit[4][2] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}}; // by dot row and column
+char32_t brailleCharacter(std::uint64_t lit) {
+    unsigned dots = 0;
+    for (int i = 0; i < 64; ++i)
+        if (lit >> i & 1) dots |= 1u << brailleBit[i / 16][i % 8 / 4];
+    return static_cast<char32_t>(0x2800 + dots);
+}
+
+// A cell's picture in parts: its 64 pixels on the 40 x 25 grid, or its 8 braille dots in a
+// larger one, each part the pixels it covers; a part is a bit, as `boxLines` and
+// `brailleCharacter` read the 64 and braille's own dot numbers the 8.
+struct CellParts {
+    std::uint64_t of[4] = {}; // by colour, the parts that hold it off the reference lines
+    int pixels[4] = {};       // by colour, its pixels
+    std::uint64_t line = 0;   // the parts that hold a reference line
+    int lineColour = 0;
+    std::span<const std::array<int, 4>> partPixels; // by part, its pixels of each colour
+};
+
+SymbolCell symbolOf(const Graphics& graphics, const CellParts& cell, bool eightByEight) {
+    const int ground =
+        static_cast<int>(std::max_element(cell.pixels, cell.pixels + 4) - cell.pixels);
+    const std::uint64_t line = cell.lineColour == ground ? 0 : cell.line;
+    std::uint64_t others = 0, otherColours = 0; // the latter in none of the line's colour
+    for (int colour = 0; colour < 4; ++colour) {
+        if (colour == ground) continue;
+        others |= cell.of[colour];
+        if (colour != cell.lineColour) otherColours |= cell.of[colour];
+    }
+    // A reference line under what crosses it (the bars over a volume's average) shows as the
+    // cell's ground, so that both are seen.
+    const bool under = line != 0 && otherColours != 0;
+    const std::uint64_t lit = under ? otherColours : others | line;
+    const int background = shownColour(graphics, under ? cell.lineColour : ground);
+    if (lit == 0) return {U' ', background, background};
+    // The colour of most of the pixels that the symbol shows.
+    auto colourOf = [&](std::uint64_t parts) {
+        int counts[4] = {};
+        for (std::size_t part = 0; part < cell.partPixels.size(); ++part)
+            if (parts >> part & 1)
+                for (int colour = 0; colour < 4; ++colour)
+                    if (colour != ground && !(under && colour == cell.lineColour))
+                        counts[colour] += cell.partPixels[part][static_cast<std::size_t>(colour)];
+        return shownColour(graphics,
+                           static_cast<int>(std::max_element(counts, counts + 4) - counts));
+    };
+    if (!eightByEight) return {static_cast<char32_t>(0x2800 + lit), colourOf(lit), background};
+    if (auto lines = boxLines(lit)) return {lines->character, colourOf(lines->pixels), background};
+    // The ground is the commonest of the cell's colours, so no more than 48 of its 64 pixels
+    // are lit: dots always read.
+    return {brailleCharacter(lit), colourOf(lit), background};
+}
+
 } // namespace
 
-std::vector<SymbolCell> symbolCells(const Graphics& graphics, const GlyphReader& reader) {
-    constexpr int columns = 40, rows = 25;
+PicturePlacement symbolPlacement(int columns, int rows, int cellWidth, int cellHeight) {
+    PicturePlacement at = picturePlacement(columns, rows, cellWidth, cellHeight);
+    if (at.columns >= gridColumns && at.rows >= gridRows) return at;
+    at.columns = gridColumns, at.rows = gridRows;
+    at.column = std::max((columns - gridColumns) / 2, 0),
+    at.row = std::max((rows - gridRows) / 2, 0);
+    at.width = gridColumns * cellWidth, at.height = gridRows * cellHeight;
+    return at;
+}
+
+std::vector<SymbolCell> symbolCells(const Graphics& graphics, const GlyphReader& reader,
+                                    int columns, int rows) {
+    columns = std::max(columns, gridColumns), rows = std::max(rows, gridRows);
+    const bool eightByEight = columns == gridColumns && rows == gridRows;
     Graphics rest;
-    const auto characters = readCharacters(graphics, reader, rest);
+    auto characters = readCharacters(graphics, reader, rest);
+    if (!eightByEight) characters = scaledCharacters(characters, columns, rows);
+    const auto lines = referenceLines(rest);
+    // Where the parts of each cell lie: on the 40 x 25 grid a part is a pixel; larger, a
+    // braille dot of a column or row of dots, each from the first pixel it covers to the one
+    // before the next's, and at least one.
+    const int across = eightByEight ? Graphics::width : 2 * columns,
+              down = eightByEight ? Graphics::height : 4 * rows;
+    auto edges = [](int parts, int pixels) {
+        std::vector<int> from(static_cast<std::size_t>(parts + 1));
+        for (int i = 0; i <= parts; ++i) from[static_cast<std::size_t>(i)] = i * pixels / parts;
+        return from;
+    };
+    const std::vector<int> left = edges(across, Graphics::width),
+                           top = edges(down, Graphics::height);
+    const int partColumns = across / columns, partRows = down / rows;
     std::vector<SymbolCell> cells;
-    cells.reserve(columns * rows);
+    cells.reserve(static_cast<std::size_t>(columns * rows));
+    std::array<std::array<int, 4>, 64> partPixels;
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column) {
             if (const auto& character =
@@ -341,47 +540,35 @@ std::vector<SymbolCell> symbolCells(const Graphics& graphics, const GlyphReader&
                 cells.push_back(*character);
                 continue;
             }
-            std::uint8_t colours[64];
-            int counts[4] = {};
-            for (int i = 0; i < 64; ++i)
-                ++counts[colours[i] = static_cast<std::uint8_t>(
-                             pixelAt(rest, column * 8 + i % 8, row * 8 + i / 8))];
-            const int ground = static_cast<int>(std::max_element(counts, counts + 4) - counts);
-            std::uint64_t lit = 0, of[4] = {};
-            for (int i = 0; i < 64; ++i)
-                if (colours[i] != ground) of[colours[i]] |= std::uint64_t{1} << i;
-            for (std::uint64_t pixels : of) lit |= pixels;
-            // Where a cell must choose, lines across it (a panel's reference lines) give way
-            // to what else it shows (the bars that cross them): a colour all of whose pixels
-            // lie in rows lit from edge to edge.
-            std::uint64_t across = 0, others = 0;
-            for (int colour = 0; colour < 4; ++colour) {
-                bool onlyAcross = of[colour] != 0;
-                for (int row = 0; row < 8 && onlyAcross; ++row)
-                    onlyAcross =
-                        (of[colour] >> 8 * row & 0xFF) == 0 || (lit >> 8 * row & 0xFF) == 0xFF;
-                (onlyAcross ? across : others) |= of[colour];
+            CellParts cell;
+            cell.partPixels =
+                std::span(partPixels.data(), static_cast<std::size_t>(partColumns * partRows));
+            int lineCounts[4] = {};
+            for (int part = 0; part < partColumns * partRows; ++part) {
+                const int partRow = part / partColumns, partColumn = part - partRow * partColumns;
+                const int bit = eightByEight ? part : brailleBit[partRow][partColumn];
+                auto& counts = partPixels[static_cast<std::size_t>(bit)];
+                counts = {};
+                const auto u = static_cast<std::size_t>(column * partColumns + partColumn),
+                           v = static_cast<std::size_t>(row * partRows + partRow);
+                // At least the pixel a part starts at, where parts are smaller than pixels.
+                const int x1 = std::max(left[u + 1], left[u] + 1),
+                          y1 = std::max(top[v + 1], top[v] + 1);
+                for (int y = top[v]; y < y1; ++y)
+                    for (int x = left[u]; x < x1; ++x) {
+                        const int colour =
+                            rest.pixels[static_cast<std::size_t>(y * Graphics::width + x)];
+                        ++counts[static_cast<std::size_t>(colour)];
+                        ++cell.pixels[colour];
+                        if (colour == lines[static_cast<std::size_t>(y)])
+                            cell.line |= std::uint64_t{1} << bit, ++lineCounts[colour];
+                        else
+                            cell.of[colour] |= std::uint64_t{1} << bit;
+                    }
             }
-            if (across && others) lit = others;
-            // The colour of most of the pixels that the symbol shows.
-            auto colourOf = [&](std::uint64_t pixels) {
-                int shownCounts[4] = {};
-                for (int i = 0; i < 64; ++i)
-                    if (pixels >> i & 1) ++shownCounts[colours[i]];
-                return shownColour(
-                    graphics,
-                    static_cast<int>(std::max_element(shownCounts, shownCounts + 4) - shownCounts));
-            };
-            const int background = shownColour(graphics, ground);
-            if (lit == 0) {
-                cells.push_back({U' ', background, background});
-            } else if (auto lines = boxLines(lit)) {
-                cells.push_back({lines->character, colourOf(lines->pixels), background});
-            } else {
-                // The ground is the commonest of the cell's colours, so no more than 48 of
-                // its 64 pixels are lit: dots always read.
-                cells.push_back({brailleCharacter(lit), colourOf(lit), background});
-            }
+            cell.lineColour =
+                static_cast<int>(std::max_element(lineCounts, lineCounts + 4) - lineCounts);
+            cells.push_back(symbolOf(graphics, cell, eightByEight));
         }
     return cells;
 }

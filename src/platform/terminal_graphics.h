@@ -48,6 +48,10 @@ struct PicturePlacement {
     int width, height;
 };
 PicturePlacement picturePlacement(int columns, int rows, int cellWidth, int cellHeight);
+// The same for a sixel image, which must never make the terminal scroll: a terminal moves
+// its cursor to the row below the image (or below its last band of six pixel rows, counted
+// whole), so the image is as large as the rows above the last allow, its height whole bands.
+PicturePlacement sixelPlacement(int columns, int rows, int cellWidth, int cellHeight);
 
 // The kitty graphics commands that show the screen at the cursor as image `id`: the 320 x 200
 // picture as a PNG of two bits a pixel, in chunks, scaled by the terminal to the placement's
@@ -63,8 +67,15 @@ struct SymbolCell {
     char32_t character;
     int foreground, background; // colour numbers 0-15
 };
-// The screen as 40 x 25 cells of symbols; a cell that reads as a character is that
-// character in its colour.
-std::vector<SymbolCell> symbolCells(const Graphics& graphics, const GlyphReader& reader);
+// Where the graphics screen goes in symbols in a terminal of `columns` x `rows` cells: the
+// picture's place, and at least the 40 x 25 cells of the text screen, centred.
+PicturePlacement symbolPlacement(int columns, int rows, int cellWidth, int cellHeight);
+// The screen as `columns` x `rows` cells of symbols, at least 40 x 25, row by row. A cell
+// that reads as a character is that character in its colour; on a larger grid the
+// characters stand at the scaled places of their runs, and the rest of the picture is braille
+// dots, each from the pixels it covers. A reference line (a volume's average) under a
+// cell's dots of another colour shows as the cell's ground.
+std::vector<SymbolCell> symbolCells(const Graphics& graphics, const GlyphReader& reader,
+                                    int columns = 40, int rows = 25);
 
 } // namespace valomire

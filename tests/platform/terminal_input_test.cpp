@@ -144,6 +144,31 @@ TEST(TerminalOutput, AKittyPictureReplacesTheOneBeforeWithoutAGap) {
 
 // A terminal that says it shows sixels (as xterm -ti vt340 does in its DA1 answer) gets its
 // charts as sixels, without a flag, and the answer is never typed.
+// The communications terminal's text scrolls (ncurses brackets each change of the scroll
+// region with ESC 7 and ESC 8, and ESC 7 keeps the colours of the moment); after the end of
+// the alternate screen the colours are the terminal's own again.
+TEST(TerminalOutput, TheTerminalsOwnColoursAfterTheEnd) {
+    using namespace std::chrono_literals;
+    TempDir dir;
+    ASSERT_TRUE(writeDemo(dir.path));
+    TerminalRun run(dir.path);
+    ASSERT_TRUE(run.awaitText("Main Menu", 10s));
+    run.send("12 ");
+    ASSERT_TRUE(run.awaitText("Ready", 10s));
+    for (int i = 0; i < 40; ++i) run.send("AT\r");
+    ASSERT_TRUE(run.awaitText("\x1b" "7", 10s)) << "the text never scrolled";
+    run.send("\x1bx");
+    ASSERT_TRUE(run.awaitText("Communications", 10s));
+    run.send("99");
+    EXPECT_EQ(run.exitStatus(10s), 0);
+    const std::size_t end = run.shown.rfind("\x1b[?1049l");
+    ASSERT_NE(end, std::string::npos);
+    const std::string after = run.shown.substr(end);
+    EXPECT_TRUE(after.find("\x1b[0m") != std::string::npos ||
+                after.find("\x1b[m") != std::string::npos)
+        << "no SGR reset after the alternate screen's end";
+}
+
 TEST(TerminalOutput, SixelsAreFoundByAskingTheTerminal) {
     TempDir dir;
     ASSERT_TRUE(writeDemo(dir.path));
