@@ -305,53 +305,69 @@ std::uint64_t squarePicture(const std::vector<LitRow>& lit, int left, int top) {
     return picture;
 }
 
-// The cells that read as characters, and the picture without them: a character on the
-// text grid, or a label of letters and digits moved off it along its row, as a date label is
-// under its bar, shown in the cells that hold most of it. A label never touches the one
-// before it: it moves a cell on where that keeps it off where the next one lies, and is
-// left out otherwise.
-std::vector<std::optional<SymbolCell>> readCharacters(const Graphics& graphics,
-                                                      const GlyphReader& reader, Graphics& rest) {
-    auto at = [](int row, int column) {
-        return static_cast<std::size_t>(row * gridColumns + column);
-    };
+// A run of characters on a row of the 40 x 25 grid: a label moved off the grid keeps the
+// pixel it starts at.
+struct TextRun {
+    int left; // its first pixel
+    std::vector<SymbolCell> shown;
+};
+
+// What reads as characters on the screen, and the picture without them: the characters on
+// the text grid, and on each row the labels of letters and digits moved off the grid along
+// it, as a date label is under its bar.
+struct ScreenText {
+    std::vector<std::optional<SymbolCell>> grid =
+        std::vector<std::optional<SymbolCell>>(gridColumns * gridRows);
+    std::vector<TextRun> labels[gridRows];
+    const std::optional<SymbolCell>& at(int row, int column) const {
+        return grid[static_cast<std::size_t>(row * gridColumns + column)];
+    }
+};
+
+ScreenText readText(const Graphics& graphics, const GlyphReader& reader, Graphics& rest) {
     auto shown = [&](const ReadCharacter& read) {
         return SymbolCell{cp437ToUnicode(read.code), shownColour(graphics, read.colour),
                           shownColour(graphics, read.ground)};
     };
     rest = graphics;
-    std::vector<std::optional<SymbolCell>> characters(gridColumns * gridRows);
+    ScreenText text;
     for (int row = 0; row < gridRows; ++row)
         for (int column = 0; column < gridColumns; ++column)
             if (auto read = reader.readWithColours(graphics, row + 1, column + 1);
                 read && read->code != ' ') {
-                characters[at(row, column)] = shown(*read);
+                text.grid[static_cast<std::size_t>(row * gridColumns + column)] = shown(*read);
                 fillBox(rest, column * 8, row * 8, column * 8 + 7, row * 8 + 7, read->ground);
             }
     const std::vector<LitRow> lit = litRows(graphics);
-    struct Label {
-        int cell;                      // where most of its first character lies
-        std::vector<SymbolCell> shown; // its characters, 8 pixels apart
-    };
     for (int row = 0; row < gridRows; ++row) {
-        std::vector<Label> labels;
         int labelEnd = -1; // the pixel just after the label being read
         for (int left = 1; left < Graphics::width - 8; ++left) {
-            const int cell = (left + 4) / 8;
-            if (left % 8 == 0 || characters[at(row, left / 8)] || characters[at(row, left / 8 + 1)])
-                continue;
+            if (left % 8 == 0 || text.at(row, left / 8) || text.at(row, left / 8 + 1)) continue;
             // A label stands on colour 0, as a glyph's lit pixels against the rest.
             const std::uint64_t picture = squarePicture(lit, left, row * 8);
             const auto code = picture == 0 ? std::nullopt : reader.codeOf(picture);
             if (!code || *code > 127 || !std::isalnum(*code)) continue;
             const int first = std::countl_zero(picture); // its first lit pixel gives its colour
             const int colour = pixelAt(graphics, left + first % 8, row * 8 + first / 8);
-            if (left != labelEnd) labels.push_back({cell, {}});
-            labels.back().shown.push_back(shown({*code, colour, 0}));
+            if (left != labelEnd) text.labels[row].push_back({left, {}});
+            text.labels[row].back().shown.push_back(shown({*code, colour, 0}));
             fillBox(rest, left, row * 8, left + 7, row * 8 + 7, 0);
             labelEnd = left + 8;
             left += 7;
         }
+    }
+    return text;
+}
+
+// The text on the 40 x 25 grid: a label in the cells that hold most of it, never touching
+// the one before it: it moves a cell on where that keeps it off where the next one lies, and
+// is left out otherwise.
+std::vector<std::optional<SymbolCell>> gridCharacters(const ScreenText& text) {
+    std::vector<std::optional<SymbolCell>> characters = text.grid;
+    auto at = [](int row, int column) {
+        return static_cast<std::size_t>(row * gridColumns + column);
+    };
+    for (int row = 0; row < gridRows; ++row) {
         // A cell that a label may take: inside the row, and no character on the grid there
         // or beside it.
         auto clear = [&](int from, int to) {
@@ -360,11 +376,12 @@ std::vector<std::optional<SymbolCell>> readCharacters(const Graphics& graphics,
                 if (characters[at(row, column)]) return false;
             return from >= 0 && to < gridColumns;
         };
+        const std::vector<TextRun>& labels = text.labels[row];
         for (std::size_t i = 0; i < labels.size(); ++i) {
-            const Label& label = labels[i];
+            const TextRun& label = labels[i];
             const int length = static_cast<int>(label.shown.size());
-            const int next = i + 1 < labels.size() ? labels[i + 1].cell : gridColumns + 1;
-            int from = label.cell;
+            const int next = i + 1 < labels.size() ? (labels[i + 1].left + 4) / 8 : gridColumns + 1;
+            int from = (label.left + 4) / 8;
             if (!clear(from, from + length - 1) &&
                 (++from + length >= next || !clear(from, from + length - 1)))
                 continue;
@@ -375,45 +392,42 @@ std::vector<std::optional<SymbolCell>> readCharacters(const Graphics& graphics,
     return characters;
 }
 
-// The characters of the 40 x 25 grid in a grid of `columns` x `rows` cells: each run of them
-// on a row (words a blank apart are one run) at the scaled place of its middle, in its own
-// cells side by side, and a blank cell at least between it and the run before; a run that
-// then no longer fits its row is left out.
-std::vector<std::optional<SymbolCell>>
-scaledCharacters(const std::vector<std::optional<SymbolCell>>& characters, int columns, int rows) {
+// The text in a grid of `columns` x `rows` cells: each run of it (words on the grid a blank
+// apart are one run, each label another) at the scaled place of its middle, in cells side
+// by side, and a blank cell at least between it and the run before; a run that then no
+// longer fits its row is left out.
+std::vector<std::optional<SymbolCell>> scaledCharacters(const ScreenText& text, int columns,
+                                                        int rows) {
     std::vector<std::optional<SymbolCell>> placed(static_cast<std::size_t>(columns * rows));
     for (int row = 0; row < gridRows; ++row) {
-        const int to = (2 * row + 1) * rows / (2 * gridRows);
-        auto character = [&](int column) -> const std::optional<SymbolCell>& {
-            return characters[static_cast<std::size_t>(row * gridColumns + column)];
-        };
-        int freeFrom = 0; // the first cell of the row a run may take
+        std::vector<TextRun> runs = text.labels[row];
         for (int from = 0; from < gridColumns;) {
-            if (!character(from)) {
+            if (!text.at(row, from)) {
                 ++from;
                 continue;
             }
-            int end = from + 1; // just after the run
-            while (end < gridColumns &&
-                   (character(end) || (end + 1 < gridColumns && character(end + 1))))
-                ++end;
-            const int length = end - from;
+            TextRun run{from * 8, {}};
+            for (; from < gridColumns &&
+                   (text.at(row, from) || (from + 1 < gridColumns && text.at(row, from + 1)));
+                 ++from)
+                run.shown.push_back(
+                    text.at(row, from).value_or(SymbolCell{U' ', 0, run.shown.back().background}));
+            runs.push_back(std::move(run));
+        }
+        std::sort(runs.begin(), runs.end(),
+                  [](const TextRun& a, const TextRun& b) { return a.left < b.left; });
+        const int to = (2 * row + 1) * rows / (2 * gridRows);
+        int freeFrom = 0; // the first cell of the row a run may take
+        for (const TextRun& run : runs) {
+            const int length = static_cast<int>(run.shown.size());
+            const int middle = (2 * run.left + 8 * length) * columns / (2 * Graphics::width);
             const int start =
-                std::max(std::clamp(((2 * from + length) * columns / gridColumns - length) / 2, 0,
-                                    columns - length),
-                         freeFrom);
-            if (start + length <= columns) {
-                for (int k = 0; k < length; ++k) {
-                    const std::optional<SymbolCell>& cell = character(from + k);
-                    const SymbolCell blank{
-                        U' ', 0,
-                        placed[static_cast<std::size_t>(to * columns + start + k - 1)]->background};
-                    placed[static_cast<std::size_t>(to * columns + start + k)] =
-                        cell ? *cell : blank;
-                }
-                freeFrom = start + length + 1;
-            }
-            from = end;
+                std::max(std::clamp(middle - length / 2, 0, columns - length), freeFrom);
+            if (start + length > columns) continue;
+            for (int k = 0; k < length; ++k)
+                placed[static_cast<std::size_t>(to * columns + start + k)] =
+                    run.shown[static_cast<std::size_t>(k)];
+            freeFrom = start + length + 1;
         }
     }
     return placed;
@@ -464,8 +478,13 @@ struct CellParts {
 };
 
 SymbolCell symbolOf(const Graphics& graphics, const CellParts& cell, bool eightByEight) {
+    // The picture's own ground where it holds a quarter of the cell, so that lines that
+    // cross in a small cell show as lines; else the commonest colour (inside a filled box).
+    const int all = cell.pixels[0] + cell.pixels[1] + cell.pixels[2] + cell.pixels[3];
     const int ground =
-        static_cast<int>(std::max_element(cell.pixels, cell.pixels + 4) - cell.pixels);
+        cell.pixels[0] * 4 >= all
+            ? 0
+            : static_cast<int>(std::max_element(cell.pixels, cell.pixels + 4) - cell.pixels);
     const std::uint64_t line = cell.lineColour == ground ? 0 : cell.line;
     std::uint64_t others = 0, otherColours = 0; // the latter in none of the line's colour
     for (int colour = 0; colour < 4; ++colour) {
@@ -492,8 +511,7 @@ SymbolCell symbolOf(const Graphics& graphics, const CellParts& cell, bool eightB
     };
     if (!eightByEight) return {static_cast<char32_t>(0x2800 + lit), colourOf(lit), background};
     if (auto lines = boxLines(lit)) return {lines->character, colourOf(lines->pixels), background};
-    // The ground is the commonest of the cell's colours, so no more than 48 of its 64 pixels
-    // are lit: dots always read.
+    // At least 16 of its 64 pixels are the ground: dots always read.
     return {brailleCharacter(lit), colourOf(lit), background};
 }
 
@@ -514,8 +532,9 @@ std::vector<SymbolCell> symbolCells(const Graphics& graphics, const GlyphReader&
     columns = std::max(columns, gridColumns), rows = std::max(rows, gridRows);
     const bool eightByEight = columns == gridColumns && rows == gridRows;
     Graphics rest;
-    auto characters = readCharacters(graphics, reader, rest);
-    if (!eightByEight) characters = scaledCharacters(characters, columns, rows);
+    const ScreenText text = readText(graphics, reader, rest);
+    const auto characters =
+        eightByEight ? gridCharacters(text) : scaledCharacters(text, columns, rows);
     const auto lines = referenceLines(rest);
     // Where the parts of each cell lie: on the 40 x 25 grid a part is a pixel; larger, a
     // braille dot of a column or row of dots, each from the first pixel it covers to the one

@@ -127,6 +127,48 @@ TEST(TerminalGraphics, APictureIsAsLargeAsTheTerminalIn4To3Centred) {
     }
 }
 
+// A terminal moves its cursor below a sixel image, its last band of six rows counted whole:
+// the image ends above the last row, so that nothing scrolls, and keeps 4:3.
+TEST(TerminalGraphics, ASixelPictureNeverReachesTheLastRow) {
+    const struct {
+        int columns, rows, cellWidth, cellHeight;
+    } terminals[] = {{160, 50, 6, 13},  {160, 50, 10, 20}, {80, 30, 6, 13},
+                     {200, 60, 16, 32}, {120, 25, 9, 18},  {80, 25, 8, 16}};
+    for (const auto& t : terminals) {
+        const PicturePlacement at = sixelPlacement(t.columns, t.rows, t.cellWidth, t.cellHeight);
+        const std::string shape = std::to_string(t.columns) + "x" + std::to_string(t.rows) +
+                                  " cells of " + std::to_string(t.cellWidth) + "x" +
+                                  std::to_string(t.cellHeight);
+        EXPECT_EQ(at.height % 6, 0) << shape;
+        EXPECT_LE(at.row * t.cellHeight + at.height, (t.rows - 1) * t.cellHeight) << shape;
+        EXPECT_NEAR(at.width * 3, at.height * 4, 4) << shape;
+        // As large as that allows: less than a row and a band short of the rows above.
+        const int rowsAbove = (t.rows - 1) * t.cellHeight;
+        EXPECT_GT(at.height, std::min(rowsAbove, t.columns * t.cellWidth * 3 / 4) - 6) << shape;
+        const int left = at.column * t.cellWidth, right = t.columns * t.cellWidth - left - at.width;
+        EXPECT_LE(std::abs(left - right), 2 * t.cellWidth) << shape << ": centred";
+    }
+}
+
+// Symbols take the picture's cells, and never fewer than the text screen's 40 x 25.
+TEST(TerminalGraphics, SymbolsAreAsLargeAsTheTerminalAllows) {
+    const struct {
+        int columns, rows;
+        PicturePlacement want;
+    } cases[] = {
+        {160, 49, {14, 0, 131, 49, 1045, 784}}, // a tmux pane: 4:3 in cells of 8 x 16
+        {200, 60, {20, 0, 160, 60, 1280, 960}}, {80, 25, {6, 0, 67, 25, 533, 400}},
+        {40, 25, {0, 0, 40, 25, 320, 400}}, // too narrow for 4:3: the text screen's box
+        {50, 30, {5, 2, 40, 25, 320, 400}},
+    };
+    for (const auto& c : cases) {
+        const PicturePlacement got = symbolPlacement(c.columns, c.rows, 8, 16);
+        EXPECT_EQ((std::array{got.column, got.row, got.columns, got.rows}),
+                  (std::array{c.want.column, c.want.row, c.want.columns, c.want.rows}))
+            << c.columns << "x" << c.rows;
+    }
+}
+
 // Base64 read back, as the terminal reads a kitty payload.
 std::string fromBase64(const std::string& text) {
     const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -396,6 +438,121 @@ TEST(TerminalGraphics, BarsInSymbolsWinOverTheLinesTheyCross) {
     EXPECT_EQ(bar.foreground, shownColour(screen.graphics, 3));
     EXPECT_EQ(lines.foreground, shownColour(screen.graphics, 1)); // no bar: the lines show
     EXPECT_NE(lines.character, U' ');
+    EXPECT_EQ(bar.background, shownColour(screen.graphics, 1)); // and under the bar, its ground
+}
+
+// A volume panel: its average drawn across, then a bar every other pixel, all of them taller
+// than the average. In every grid each cell the average crosses shows it: as the ground
+// under the bars' dots.
+TEST(TerminalGraphics, TheVolumesAverageShowsAcrossItsBars) {
+    Screen screen;
+    screen.font = testFont();
+    showGraphics(screen, 0, false); // green, red, brown
+    drawLine(screen.graphics, 41, 150, 311, 150, 1);
+    for (int x = 42; x < 311; x += 2) drawLine(screen.graphics, x, 140, x, 164, 3);
+    GlyphReader reader(screen.font);
+    const int line = shownColour(screen.graphics, 1);
+    for (auto [columns, rows] : {std::pair{40, 25}, {131, 49}, {160, 60}}) {
+        const auto cells = symbolCells(screen.graphics, reader, columns, rows);
+        const int row = 150 * rows / 200;
+        int shown = 0, crossed = 0;
+        for (int column = 42 * columns / 320 + 1; column < 310 * columns / 320;
+             ++column, ++crossed) {
+            const SymbolCell& cell = cells[static_cast<std::size_t>(row * columns + column)];
+            shown += cell.background == line && cell.foreground == shownColour(screen.graphics, 3);
+        }
+        EXPECT_EQ(shown, crossed) << columns << "x" << rows;
+    }
+}
+
+// Larger than 40 x 25, each cell is braille: each of its 2 x 4 dots shows when a pixel that
+// it covers is lit (dot column k of 2 x columns covers the pixels from k * 320 / (2 x columns)
+// to the next's, and at least one; rows likewise of 4 x rows).
+TEST(TerminalGraphics, EachDotOfALargerGridFromThePixelsItCovers) {
+    Screen screen;
+    screen.font = testFont();
+    showGraphics(screen, 1, false);
+    drawLine(screen.graphics, 0, 0, 319, 199, 1);
+    drawLine(screen.graphics, 100, 0, 100, 199, 2);
+    drawLine(screen.graphics, 0, 150, 319, 110, 3);
+    GlyphReader reader(screen.font);
+    for (auto [terminalColumns, terminalRows] : {std::pair{80, 25}, {160, 49}, {200, 60}}) {
+        const PicturePlacement at = symbolPlacement(terminalColumns, terminalRows, 8, 16);
+        const auto cells = symbolCells(screen.graphics, reader, at.columns, at.rows);
+        ASSERT_EQ(cells.size(), static_cast<std::size_t>(at.columns * at.rows));
+        auto from = [](int dot, int dots, int pixels) { return dot * pixels / dots; };
+        int wrong = 0, lit = 0;
+        for (int row = 0; row < at.rows; ++row)
+            for (int column = 0; column < at.columns; ++column) {
+                unsigned dots = 0;
+                static constexpr int bit[4][2] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}};
+                for (int dy = 0; dy < 4; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const int u = 2 * column + dx, v = 4 * row + dy;
+                        const int x0 = from(u, 2 * at.columns, 320), y0 = from(v, 4 * at.rows, 200);
+                        const int x1 = std::max(from(u + 1, 2 * at.columns, 320), x0 + 1),
+                                  y1 = std::max(from(v + 1, 4 * at.rows, 200), y0 + 1);
+                        for (int y = y0; y < y1; ++y)
+                            for (int x = x0; x < x1; ++x)
+                                if (pixelAt(screen.graphics, x, y) != 0) dots |= 1u << bit[dy][dx];
+                    }
+                const char32_t want = dots == 0 ? U' ' : static_cast<char32_t>(0x2800 + dots);
+                const SymbolCell& cell = cells[static_cast<std::size_t>(row * at.columns + column)];
+                if (cell.character != want && wrong++ == 0)
+                    ADD_FAILURE() << "the first wrong cell: row " << row << ", column " << column;
+                lit += dots != 0;
+            }
+        EXPECT_EQ(wrong, 0) << at.columns << "x" << at.rows << " cells";
+        EXPECT_GT(lit, at.rows) << "every line crosses each row";
+    }
+}
+
+// The demo's chart in a tmux pane of 160 x 49: the labels and the prompt read at their
+// scaled places, each run of text whole.
+TEST(TerminalGraphics, TheChartsTextInALargerGrid) {
+    TempDir dir;
+    std::vector<int> pixels;
+    std::vector<Rgb8> palette;
+    ASSERT_TRUE(writeDemo(dir.path));
+    ProgramRun run = runProgram(dir.path, "32IBM{Enter}y{snap chart}m99");
+    ASSERT_TRUE(readPaletted(run.snaps / "chart.png", pixels, palette));
+    Screen screen;
+    screen.font = testFont();
+    showGraphics(screen, 0, true);
+    for (int i = 0; i < 64000; ++i)
+        screen.graphics.pixels[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(pixels[static_cast<std::size_t>(i)]);
+    GlyphReader reader(screen.font);
+    const PicturePlacement at = symbolPlacement(160, 49, 8, 16);
+    const auto cells = symbolCells(screen.graphics, reader, at.columns, at.rows);
+    std::vector<std::string> rows;
+    for (int row = 0; row < at.rows; ++row) {
+        std::string text;
+        for (int column = 0; column < at.columns; ++column) {
+            const char32_t c = cells[static_cast<std::size_t>(row * at.columns + column)].character;
+            text += c < 128 ? static_cast<char>(c) : c == U'◄' ? '<' : '.';
+        }
+        rows.push_back(text);
+    }
+    auto rowWith = [&](const std::string& text) {
+        for (std::size_t row = 0; row < rows.size(); ++row)
+            if (rows[row].find(text) != std::string::npos) return static_cast<int>(row);
+        return -1;
+    };
+    EXPECT_EQ(rowWith("Analyze Scale Learn Menu or cursor"), 48);
+    EXPECT_EQ(rowWith("IBM"), 46);
+    EXPECT_EQ(rowWith("Vol: 72200 - 251600 Avg: 158527"), 46);
+    EXPECT_EQ(rowWith(" 140"), 0);
+    const int months = rowWith("Jun");
+    ASSERT_GT(months, 40);
+    // The month labels in order along their row, a blank at least between each two.
+    const std::string& line = rows[static_cast<std::size_t>(months)];
+    std::size_t at_ = 0;
+    for (const char* month : {"Jun", "Jly", "Aug", "Sep", "Oct", "Nov", "Dec"}) {
+        const std::size_t found = line.find(month, at_);
+        ASSERT_NE(found, std::string::npos) << month << " in \"" << line << "\"";
+        at_ = found + 4;
+    }
 }
 
 } // namespace
