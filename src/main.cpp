@@ -33,6 +33,8 @@ const ProgramOptions programOptions{
          "how the terminal shows a chart (default: what the terminal can)"},
         {"--aspect", "pc|square",
          "the window's pixels: 1.2 times as tall as wide, as on the PC (the default), or square"},
+        {"--scale", "sharp|whole",
+         "the window's picture: as large as the window, sharp (the default), or by whole factors"},
         {"--chdir", "DIR", "start in DIR, created when missing (~/ is the home directory)"},
         {"--drive", "L=DIR", "drive L: is the directory DIR (again for each drive)"},
         {"--start", "L:\\DIR", "the drive and directory to start in (default C:\\)"},
@@ -66,6 +68,7 @@ struct HostOptions {
     std::string font = defaultFontPath;
     std::string graphics = "auto";
     std::string aspect = "pc";
+    std::string scale = "sharp";
     std::vector<FaultPlan> faults;
     std::optional<std::string> printDirectory;
     std::optional<std::string> printCommand;
@@ -157,6 +160,8 @@ HostOptions parseOptions(int argc, char** argv) {
             options.graphics = value;
         else if (option == "--aspect")
             options.aspect = value;
+        else if (option == "--scale")
+            options.scale = value;
         else if (option == "--fail")
             options.faults.push_back(faultNamed(value));
         else if (option == "--drive") {
@@ -189,6 +194,7 @@ HostOptions parseOptions(int argc, char** argv) {
         options.display != "window")
         refuse("--display is terminal, headless or window");
     if (options.aspect != "pc" && options.aspect != "square") refuse("--aspect is pc or square");
+    if (options.scale != "sharp" && options.scale != "whole") refuse("--scale is sharp or whole");
     if (options.graphics != "auto" && options.graphics != "kitty" && options.graphics != "sixel" &&
         options.graphics != "symbols")
         refuse("--graphics is auto, kitty, sixel or symbols");
@@ -318,6 +324,7 @@ int main(int argc, char** argv) {
     } else if (options.display == "window") {
         if (options.keys) refuse("--keys goes with --display headless");
         WindowFrontEnd window;
+        window.wholeFactors = options.scale == "whole";
         if (!startWindow(window, options.aspect == "square", problem)) {
             std::cerr << "valomire: no window can be opened here (" << problem
                       << "); --display terminal works in any terminal\n";

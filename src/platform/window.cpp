@@ -86,12 +86,21 @@ std::vector<std::uint32_t> screenPicture(const Screen& screen, bool cursorShown,
 }
 
 WindowPlacement windowPlacement(int windowWidth, int windowHeight, int pictureWidth,
-                                int pictureHeight, bool squarePixels) {
+                                int pictureHeight, bool squarePixels, bool wholeFactors) {
     // The display's box: 4:3 for the PC's screens, or the picture's own shape.
     const int boxWidth = squarePixels ? pictureWidth : 320;
     const int boxHeight = squarePixels ? pictureHeight : 240;
     const int scale = std::max(1, std::min(windowWidth / boxWidth, windowHeight / boxHeight));
-    WindowPlacement at{scale, 0, 0, boxWidth * scale, boxHeight * scale};
+    WindowPlacement at{scale, 0, 0, boxWidth * scale, boxHeight * scale, 0, 0};
+    if (!wholeFactors && scale * boxWidth <= windowWidth && scale * boxHeight <= windowHeight) {
+        if (windowWidth * boxHeight >= windowHeight * boxWidth) // wider: as tall as the window
+            at.height = windowHeight, at.width = windowHeight * boxWidth / boxHeight;
+        else
+            at.width = windowWidth, at.height = windowWidth * boxHeight / boxWidth;
+    }
+    auto wholeStep = [](int shown, int pixels) { return (shown + pixels - 1) / pixels * pixels; };
+    at.stepWidth = wholeFactors ? at.width : wholeStep(at.width, pictureWidth);
+    at.stepHeight = wholeFactors ? at.height : wholeStep(at.height, pictureHeight);
     at.x = (windowWidth - at.width) / 2;
     at.y = (windowHeight - at.height) / 2;
     return at;

@@ -1,8 +1,9 @@
 // The window front-end, on SDL2: the PC's screen in a desktop window of its own, as its
 // colour display showed it. The text screen in the PC's 8x8 font and sixteen colours with
-// its blinking underline cursor, the graphics screen pixel for pixel, scaled by the
-// largest whole factor that fits, centred on black, each pixel 1.2 times as tall as it is
-// wide (the 4:3 shape of the display) unless square pixels are asked for. Keys come as
+// its blinking underline cursor, the graphics screen pixel for pixel, as large as the window
+// allows (sharp: see windowPlacement) or by whole factors, centred on black, each pixel 1.2
+// times as tall as it is wide (the 4:3 shape of the display) unless square pixels are asked
+// for. Keys come as
 // the PC's keyboard gave them; typed characters from the system's text input, so that
 // keyboard layouts work. Closing the window ends the program.
 #pragma once
@@ -34,6 +35,8 @@ struct WindowFrontEnd {
     SDL_Texture* texture = nullptr;
     int textureWidth = 0;
     bool squarePixels = false;
+    bool wholeFactors = false;   // the picture only by whole factors, never blended
+    SDL_Texture* step = nullptr; // the picture at whole factors, before the smooth step
     unsigned long long shownVersion = ~0ULL;
     bool cursorShown = false; // the blinking cursor's phase last presented
     bool needsRedraw = true;
@@ -49,13 +52,19 @@ struct WindowFrontEnd {
 std::vector<std::uint32_t> screenPicture(const Screen& screen, bool cursorShown, int& width,
                                          int& height);
 
-// Where a picture of the screen goes in a window of a size: the whole factor, the size it
-// is shown at (each pixel 1.2 times as tall, unless square), and its top left corner.
+// Where a picture of the screen goes in a window of a size: the largest whole factor of the
+// display's box (320 x 240, or the picture's own with square pixels) that fits, the size it
+// is shown at and its top left corner. By whole factors it is that factor's box; else it
+// fills the window in the box's shape, sharply: each pixel first made a whole number of
+// pixels wide and tall (`stepWidth` x `stepHeight` in all, the least at or above the size
+// shown), then that picture smoothly to the size shown, so that only the pixels' edges are
+// blended. Where the step is the size shown, no blending is needed.
 struct WindowPlacement {
     int scale, x, y, width, height;
+    int stepWidth, stepHeight;
 };
 WindowPlacement windowPlacement(int windowWidth, int windowHeight, int pictureWidth,
-                                int pictureHeight, bool squarePixels);
+                                int pictureHeight, bool squarePixels, bool wholeFactors);
 
 // The key the PC gave for a key pressed with its modifiers (SDL key code and KMOD bits);
 // nothing for a key that types text (it comes as text) or gives no key.

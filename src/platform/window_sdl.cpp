@@ -32,12 +32,29 @@ void present(WindowFrontEnd& window, const Screen& screen, bool cursorShown) {
     SDL_UpdateTexture(window.texture, nullptr, picture.data(), width * 4);
     int windowWidth = 0, windowHeight = 0;
     SDL_GetRendererOutputSize(window.renderer, &windowWidth, &windowHeight);
-    const WindowPlacement at =
-        windowPlacement(windowWidth, windowHeight, width, height, window.squarePixels);
+    const WindowPlacement at = windowPlacement(windowWidth, windowHeight, width, height,
+                                               window.squarePixels, window.wholeFactors);
+    SDL_Texture* shown = window.texture;
+    if (at.stepWidth != at.width || at.stepHeight != at.height) {
+        // The sharp step: whole factors into a picture of their own, then that smoothly.
+        int stepWidth = 0, stepHeight = 0;
+        if (window.step) SDL_QueryTexture(window.step, nullptr, nullptr, &stepWidth, &stepHeight);
+        if (!window.step || stepWidth != at.stepWidth || stepHeight != at.stepHeight) {
+            if (window.step) SDL_DestroyTexture(window.step);
+            window.step = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB888,
+                                            SDL_TEXTUREACCESS_TARGET, at.stepWidth, at.stepHeight);
+            if (window.step) SDL_SetTextureScaleMode(window.step, SDL_ScaleModeLinear);
+        }
+        if (window.step && SDL_SetRenderTarget(window.renderer, window.step) == 0) {
+            SDL_RenderCopy(window.renderer, window.texture, nullptr, nullptr);
+            SDL_SetRenderTarget(window.renderer, nullptr);
+            shown = window.step;
+        }
+    }
     SDL_SetRenderDrawColor(window.renderer, 0, 0, 0, 255);
     SDL_RenderClear(window.renderer);
     const SDL_Rect target{at.x, at.y, at.width, at.height};
-    SDL_RenderCopy(window.renderer, window.texture, nullptr, &target);
+    SDL_RenderCopy(window.renderer, shown, nullptr, &target);
     SDL_RenderPresent(window.renderer);
 }
 
@@ -72,10 +89,12 @@ void take(WindowFrontEnd& window, const SDL_Event& event) {
 }
 
 void sdlStopWindow(WindowFrontEnd& window) {
+    if (window.step) SDL_DestroyTexture(window.step);
     if (window.texture) SDL_DestroyTexture(window.texture);
     if (window.renderer) SDL_DestroyRenderer(window.renderer);
     if (window.window) SDL_DestroyWindow(window.window);
-    window.texture = nullptr, window.renderer = nullptr, window.window = nullptr;
+    window.step = nullptr, window.texture = nullptr, window.renderer = nullptr;
+    window.window = nullptr;
     SDL_Quit();
 }
 

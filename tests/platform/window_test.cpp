@@ -3,6 +3,8 @@
 // back pixel for pixel, and the program in a window under Xvfb (skipped without Xvfb).
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <SDL.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -100,24 +102,31 @@ TEST(WindowPicture, TheModelsPixelForPixel) {
 TEST(WindowPicture, WholeFactorsInTheDisplaysShape) {
     const struct {
         int windowWidth, windowHeight, pictureWidth;
-        bool square;
+        bool square, whole;
         WindowPlacement want;
     } cases[] = {
-        {960, 720, 320, false, {3, 0, 0, 960, 720}}, // 4:3: each pixel 1.2 tall
-        {1000, 700, 320, false, {2, 180, 110, 640, 480}},
-        {1920, 1080, 320, false, {4, 320, 60, 1280, 960}}, // full HD
-        {960, 720, 320, true, {3, 0, 60, 960, 600}},       // square pixels
-        {300, 200, 320, false, {1, -10, -20, 320, 240}},   // too small: 1, centred
-        {1280, 960, 640, false, {4, 0, 0, 1280, 960}},     // 80 columns in the same box
+        {960, 720, 320, false, true, {3, 0, 0, 960, 720, 960, 720}}, // 4:3: each pixel 1.2 tall
+        {1000, 700, 320, false, true, {2, 180, 110, 640, 480, 640, 480}},
+        {1920, 1080, 320, false, true, {4, 320, 60, 1280, 960, 1280, 960}}, // full HD
+        {960, 720, 320, true, true, {3, 0, 60, 960, 600, 960, 600}},        // square pixels
+        {300, 200, 320, false, true, {1, -10, -20, 320, 240, 320, 240}},    // too small: 1
+        {1280, 960, 640, false, true, {4, 0, 0, 1280, 960, 1280, 960}},     // 80 columns
+        // Sharp: the window filled in the display's shape, from whole factors at or above it.
+        {1920, 1080, 320, false, false, {4, 240, 0, 1440, 1080, 1600, 1200}},
+        {1000, 700, 320, false, false, {2, 33, 0, 933, 700, 960, 800}},
+        {960, 720, 320, true, false, {3, 0, 60, 960, 600, 960, 600}},      // whole already: no step
+        {1920, 1080, 640, true, false, {3, 0, 240, 1920, 600, 1920, 600}}, // 80 columns: 3 x 3
+        {300, 200, 320, false, false, {1, -10, -20, 320, 240, 320, 400}},  // too small: as whole
     };
     for (const auto& c : cases) {
-        WindowPlacement got =
-            windowPlacement(c.windowWidth, c.windowHeight, c.pictureWidth, 200, c.square);
-        EXPECT_EQ(got.scale, c.want.scale) << c.windowWidth << "x" << c.windowHeight;
-        EXPECT_EQ(got.x, c.want.x) << c.windowWidth;
-        EXPECT_EQ(got.y, c.want.y) << c.windowWidth;
-        EXPECT_EQ(got.width, c.want.width) << c.windowWidth;
-        EXPECT_EQ(got.height, c.want.height) << c.windowWidth;
+        const WindowPlacement got =
+            windowPlacement(c.windowWidth, c.windowHeight, c.pictureWidth, 200, c.square, c.whole);
+        const auto fields = [](const WindowPlacement& at) {
+            return std::array{at.scale,  at.x,         at.y,         at.width,
+                              at.height, at.stepWidth, at.stepHeight};
+        };
+        EXPECT_EQ(fields(got), fields(c.want))
+            << c.windowWidth << "x" << c.windowHeight << (c.whole ? " whole" : " sharp");
     }
 }
 
@@ -216,6 +225,66 @@ TEST(WindowOnScreen, TheProgramsChartUnderXvfb) {
                        palette[static_cast<std::size_t>(
                            pixels[static_cast<std::size_t>((y / 3) * 320 + px / 3)])]);
     EXPECT_EQ(wrong, 0);
+}
+
+// Full screen at 1920 x 1080: the chart fills 1440 x 1080 in 4:3, sharp: the
+// middle of each of its pixels is that pixel's own colour, and the sides are black.
+TEST(WindowOnScreen, FullScreenFillsTheScreenIn4To3) {
+    if (!run("command -v Xvfb xdotool xwd >/dev/null 2>&1"))
+        GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    TempDir dir;
+    std::vector<int> pixels;
+    std::vector<Rgb8> palette;
+    ASSERT_TRUE(headlessChart(dir.path, pixels, palette));
+    XServer xvfb(290, "1920x1080");
+    pid_t program = fork();
+    if (program == 0) {
+        setenv("DISPLAY", xvfb.display.c_str(), 1);
+        unsetenv("SDL_VIDEODRIVER");
+        setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+        if (chdir(dir.path.c_str()) != 0) _exit(127);
+        execl(VALOMIRE_BINARY, VALOMIRE_BINARY, "--display", "window", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string window = xvfb.findWindow("--name Valomire");
+    if (window.empty()) {
+        kill(program, SIGTERM), waitpid(program, nullptr, 0);
+        GTEST_SKIP() << "no window under Xvfb";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Xvfb has no window manager to make a window full screen: the window is made the
+    // screen's size and place, as full screen makes it.
+    run(xvfb.on("xdotool windowmove " + window + " 0 0 windowsize " + window +
+                " 1920 1080 2>/dev/null"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    xvfb.type(window, "32IBM", 50);
+    xvfb.press(window, "Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xvfb.type(window, "y", 50);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Dump dump;
+    const bool shot = xvfb.screenshot(dir / "screen.xwd", dump);
+    xvfb.type(window, "m99", 50);
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(program, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(dump.width, 1920);
+    int wrong = 0, sides = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            // The middle of the pixel's 4.5 x 5.4 screen pixels.
+            const int sx = 240 + (2 * x + 1) * 1440 / 640, sy = (2 * y + 1) * 1080 / 400;
+            const Rgb8 want =
+                palette[static_cast<std::size_t>(pixels[static_cast<std::size_t>(y * 320 + x)])];
+            if (!(dump.at(sx, sy) == want) && wrong++ == 0)
+                ADD_FAILURE() << "the first wrong pixel: " << x << "," << y;
+        }
+    for (int y = 0; y < 1080; y += 9)
+        for (int x : {0, 239, 1680, 1919}) sides += !(dump.at(x, y) == Rgb8{0, 0, 0});
+    EXPECT_EQ(wrong, 0) << "of the 64000 pixels' middles";
+    EXPECT_EQ(sides, 0);
 }
 
 } // namespace

@@ -73,14 +73,17 @@ inline bool headlessChart(const std::filesystem::path& dir, std::vector<int>& pi
     return readPaletted(headless.snaps / "chart.png", pixels, palette);
 }
 
-// An Xvfb server of 1024 x 768 on a display of its own, stopped at the end.
+// An Xvfb server of 1024 x 768 (or another size) on a display of its own, stopped at the
+// end.
 struct XServer {
     std::string display;
     pid_t pid = -1;
-    explicit XServer(int base) : display(":" + std::to_string(base + getpid() % 100)) {
+    explicit XServer(int base, const std::string& size = "1024x768")
+        : display(":" + std::to_string(base + getpid() % 100)) {
         pid = fork();
         if (pid == 0) {
-            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+            const std::string screen = size + "x24";
+            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
                    "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
