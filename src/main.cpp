@@ -33,6 +33,8 @@ const ProgramOptions programOptions{
          "how the terminal shows a chart (default: what the terminal can)"},
         {"--aspect", "pc|square",
          "the window's pixels: 1.2 times as tall as wide, as on the PC (the default), or square"},
+        {"--screen-reader", "",
+         "for a screen reader in the terminal: a chart said in lines of text, not drawn"},
         {"--scale", "sharp|whole",
          "the window's picture: as large as the window, sharp (the default), or by whole factors"},
         {"--chdir", "DIR", "start in DIR, created when missing (~/ is the home directory)"},
@@ -78,6 +80,7 @@ struct HostOptions {
     std::optional<std::string> startDirectory;
     std::optional<std::string> record;
     bool recordOverwrite = false;
+    bool screenReader = false;
 };
 
 [[noreturn]] void refuse(const std::string& problem) {
@@ -183,6 +186,8 @@ HostOptions parseOptions(int argc, char** argv) {
             options.record = value;
         else if (option == "--record-overwrite")
             options.recordOverwrite = true;
+        else if (option == "--screen-reader")
+            options.screenReader = true;
         else if (option == "--today") {
             if (value.size() != 6 || value.find_first_not_of("0123456789") != std::string::npos ||
                 dateOfDigits(value) == 0)
@@ -341,6 +346,7 @@ int main(int argc, char** argv) {
             {"sixel", TerminalGraphics::sixel},
             {"symbols", TerminalGraphics::symbols}};
         terminal.graphics = modes.at(options.graphics);
+        terminal.screenReader = options.screenReader;
         if (!startTerminal(terminal)) {
             std::cerr << "valomire: the terminal display needs a terminal (or use --display "
                          "headless)\n";

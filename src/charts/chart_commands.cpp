@@ -2,6 +2,7 @@
 
 #include "charts/averages.h"
 #include "charts/chart_drawing.h"
+#include "charts/chart_said.h"
 #include "charts/oscillator.h"
 #include "charts/volume.h"
 #include "platform/keys.h"
@@ -108,9 +109,14 @@ void analyzeMenu(Program& p) {
 
 ChartExit chartCommandLoop(Program& p) {
     bool prompt = true;
+    int saidFirst = p.chart.windowFirst; // the window's start when the chart was last said
     for (;;) {
         p.stepNumber = step::chartCommands;
-        if (prompt) showChartPrompt(p, chartCommandsPrompt);
+        if (prompt) {
+            showChartPrompt(p, chartCommandsPrompt);
+            p.platform.screen.said = chartSaid(p, p.chart.windowFirst - saidFirst);
+            saidFirst = p.chart.windowFirst;
+        }
         prompt = true;
         KeyPress key = readKey(p);
         switch (key.code) {

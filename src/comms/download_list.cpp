@@ -46,6 +46,7 @@ void drawRow(Program& p, int row) {
 
 void drawPointer(Program& p, bool shown) {
     writeAt(p, listTop + p.terminal.cursor, 1, shown ? "\x10" : " ");
+    if (shown) setFocus(p.platform.screen, listTop + p.terminal.cursor, 2);
 }
 
 void drawPrompts(Program& p) {

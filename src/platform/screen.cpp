@@ -5,6 +5,7 @@ namespace valomire {
 void showText(Screen& screen, int width) {
     setTextWidth(screen.text, width);
     screen.mode = ScreenMode::text;
+    screen.said.clear();
     ++screen.version;
 }
 
@@ -15,6 +16,7 @@ void showGraphics(Screen& screen, int palette, bool highIntensity) {
     clearGraphics(screen.graphics);
     screen.mode = ScreenMode::graphics;
     screen.text.cursorRow = screen.text.cursorColumn = 1;
+    screen.said.clear();
     ++screen.version;
 }
 
@@ -50,11 +52,17 @@ void setCursorVisible(Screen& screen, bool visible) {
     ++screen.version;
 }
 
+void setFocus(Screen& screen, int row, int column) {
+    screen.text.focusRow = row, screen.text.focusColumn = column;
+    ++screen.version;
+}
+
 void clearScreen(Screen& screen) {
     if (screen.mode == ScreenMode::text)
         clearText(screen.text);
     else
         clearGraphics(screen.graphics), screen.text.cursorRow = screen.text.cursorColumn = 1;
+    screen.said.clear();
     ++screen.version;
 }
 

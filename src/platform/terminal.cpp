@@ -199,19 +199,58 @@ void showTooSmall(TerminalFrontEnd& terminal, const Screen& screen, int width) {
 }
 
 // The cells of the screen's box: the text screen's 40 or 80 x 25, or the symbols of the
-// graphics screen, as large as the terminal allows in its shape.
+// graphics screen, as large as the terminal allows in its shape (unless it is said).
 struct Box {
     int top, left, width, height;
 };
 
 Box boxOf(const TerminalFrontEnd& terminal, const Screen& screen) {
-    if (screen.mode == ScreenMode::graphics && terminal.graphics == TerminalGraphics::symbols) {
+    const bool said = terminal.screenReader && !screen.said.empty();
+    if (screen.mode == ScreenMode::graphics && terminal.graphics == TerminalGraphics::symbols &&
+        !said) {
         auto [cellWidth, cellHeight] = cellPixels();
         const PicturePlacement at = symbolPlacement(COLS, LINES, cellWidth, cellHeight);
         return {at.row, at.column, at.columns, at.rows};
     }
     const int width = screen.mode == ScreenMode::text ? screen.text.width : 40;
     return {(LINES - TextScreen::rows) / 2, (COLS - width) / 2, width, TextScreen::rows};
+}
+
+// A graphics screen as the program says it, for a screen reader: its lines from the top of
+// the text screen's box, then its caption and prompt rows (24 and 25) as they read. The
+// cursor is on the field being typed, else, unseen, on the first line.
+void showSaid(TerminalFrontEnd& terminal, const Screen& screen, const Box& box) {
+    removeImage(terminal);
+    const int foreground = shownColour(screen.graphics, 3),
+              background = screen.graphics.background & 7;
+    auto put = [&](int row, const std::string& text) {
+        for (int column = 0; column < box.width; ++column) {
+            const auto at = static_cast<std::size_t>(column);
+            putCode(terminal, box.top + row - 1, box.left + column,
+                    at < text.size() ? static_cast<std::uint8_t>(text[at]) : ' ', foreground,
+                    background);
+        }
+    };
+    for (int row = 1; row <= 23; ++row)
+        put(row, row <= static_cast<int>(screen.said.size())
+                     ? screen.said[static_cast<std::size_t>(row - 1)]
+                     : std::string());
+    for (int row = 24; row <= 25; ++row) {
+        std::string read;
+        for (int column = 1; column <= 40; ++column)
+            read += static_cast<char>(
+                terminal.reader->read(screen.graphics, row, column).value_or(' '));
+        put(row, read);
+    }
+    const TextScreen& text = screen.text;
+    if (text.cursorVisible) {
+        move(box.top + text.cursorRow - 1, box.left + text.cursorColumn - 1);
+        curs_set(1);
+    } else {
+        move(box.top, box.left);
+        curs_set(0);
+    }
+    refresh();
 }
 
 void draw(TerminalFrontEnd& terminal, const Screen& screen) {
@@ -230,6 +269,10 @@ void draw(TerminalFrontEnd& terminal, const Screen& screen) {
                 x >= box.left + box.width)
                 putCode(terminal, y, x, ' ', 7, border & 7);
     if (!terminal.reader) terminal.reader.emplace(screen.font);
+    if (graphics && terminal.screenReader && !screen.said.empty()) {
+        showSaid(terminal, screen, box);
+        return;
+    }
     if (graphics && terminal.graphics != TerminalGraphics::symbols) {
         showImage(terminal, screen);
         return;
@@ -250,10 +293,14 @@ void draw(TerminalFrontEnd& terminal, const Screen& screen) {
             putCode(terminal, box.top + row - 1, box.left + column - 1, cell.code, cell.foreground,
                     cell.background);
         }
-    if (screen.text.cursorVisible && !graphics) {
-        move(box.top + screen.text.cursorRow - 1, box.left + screen.text.cursorColumn - 1);
+    const TextScreen& text = screen.text;
+    if (text.cursorVisible && !graphics) {
+        move(box.top + text.cursorRow - 1, box.left + text.cursorColumn - 1);
         curs_set(1);
     } else {
+        // Unseen, on the item with the focus, where screen readers look.
+        if (text.focusRow > 0 && !graphics)
+            move(box.top + text.focusRow - 1, box.left + text.focusColumn - 1);
         curs_set(0);
     }
     refresh();

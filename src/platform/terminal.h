@@ -36,6 +36,7 @@ struct TerminalFrontEnd {
     std::optional<std::pair<int, int>> sizeBeforeGrowing; // rows, columns
     bool bellPending = false;        // the program rang the bell: rung at the next look
     bool synchronizedOutput = false; // frames bracketed in mode 2026: the terminal shows each whole
+    bool screenReader = false;       // a graphics screen the program says is shown as what it says
 };
 
 // A text broken at its blanks into lines of at most `width` characters (or the terminal's

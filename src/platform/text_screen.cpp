@@ -42,6 +42,7 @@ void setTextWidth(TextScreen& screen, int width) {
     screen.width = width;
     screen.cells.assign(TextScreen::rows * width, blankCell(screen, screen.background));
     screen.cursorRow = screen.cursorColumn = 1;
+    screen.focusRow = screen.focusColumn = 0;
 }
 
 void setTextColours(TextScreen& screen, int foreground, int background, int border) {

@@ -22,6 +22,10 @@ struct TextScreen {
     int cursorRow = 1;
     int cursorColumn = 1;
     bool cursorVisible = false;
+    // Where the item with the focus starts while the cursor is hidden (the highlighted
+    // stock, a menu's first choice, the download list's row): a terminal's cursor is put
+    // there, unseen, for screen readers and braille displays to follow. 0: none.
+    int focusRow = 0, focusColumn = 0;
     int foreground = 7;
     int background = 0;
     int border = 0;
@@ -35,7 +39,7 @@ void setTextWidth(TextScreen& screen, int width);
 // Foreground 0-15, background 0-7, border 0-15; a value out of range fails with code 5
 // and leaves the colours as they were.
 void setTextColours(TextScreen& screen, int foreground, int background, int border);
-// Fills the screen with blanks in the current colours and homes the cursor.
+// Fills the screen with blanks in the current colours and homes the cursor; no focus.
 void clearText(TextScreen& screen);
 // Moves the cursor; a position off the screen fails with code 5.
 void locate(TextScreen& screen, int row, int column);

@@ -26,6 +26,7 @@ const std::string& symbolOf(const Program& p, int entry) {
 void clearListArea(Program& p) {
     clearRows(p, listRow, 19);
     writeAt(p, 25, 1, blankLine);
+    setFocus(p.platform.screen, 0, 0); // no highlight left
 }
 
 void highlight(Program& p, int entry) {

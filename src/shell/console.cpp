@@ -134,6 +134,7 @@ void writeHighlighted(Program& p, int row, int column, std::string_view text) {
     setTextColours(screen, p.colours.highlight, screen.background, screen.border);
     writeAt(p, row, column, text);
     setTextColours(screen, p.colours.foreground, screen.background, screen.border);
+    setFocus(p.platform.screen, row, column); // what is highlighted has the focus
 }
 
 void clearRows(Program& p, int first, int last) {

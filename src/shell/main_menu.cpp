@@ -39,6 +39,7 @@ void drawMenu(Program& p, const MenuScreen& menu) {
         row += 2;
     }
     writeAt(p, row - 1, itemColumn, underscores);
+    setFocus(p.platform.screen, 7, itemColumn); // the choices start with the first
 }
 
 Destination mainMenu(Program& p) {
