@@ -106,6 +106,70 @@ WindowPlacement windowPlacement(int windowWidth, int windowHeight, int pictureWi
     return at;
 }
 
+namespace {
+
+// For each pixel shown along one axis: the two pixels of the picture it lies between and
+// the second's weight in 256ths. A shown pixel's middle, in the whole-factor picture, less
+// half a pixel: between its pixel there and the next, which are one of the picture's
+// pixel except at the edges of its pixels.
+struct Straddle {
+    int first, second, weight;
+};
+std::vector<Straddle> straddles(int shown, int pixels, int step) {
+    const int factor = step / pixels;
+    std::vector<Straddle> along(static_cast<std::size_t>(shown));
+    for (int u = 0; u < shown; ++u) {
+        // (u + 1/2) * step / shown - 1/2, in 256ths.
+        const long long at = ((2LL * u + 1) * step * 256 / shown - 256) / 2;
+        const long long from = std::max(at, 0LL) / 256;
+        const int weight = at < 0 ? 0 : static_cast<int>(at % 256);
+        const int first = static_cast<int>(from) / factor,
+                  second = static_cast<int>(std::min<long long>(from + 1, step - 1)) / factor;
+        along[static_cast<std::size_t>(u)] = {first, second, first == second ? 0 : weight};
+    }
+    return along;
+}
+
+std::uint32_t blend(std::uint32_t a, std::uint32_t b, int weight) {
+    if (weight == 0 || a == b) return a;
+    const std::uint32_t keep = static_cast<std::uint32_t>(256 - weight),
+                        take = static_cast<std::uint32_t>(weight);
+    const std::uint32_t redBlue = ((a & 0xFF00FF) * keep + (b & 0xFF00FF) * take) >> 8 & 0xFF00FF;
+    const std::uint32_t green = ((a & 0x00FF00) * keep + (b & 0x00FF00) * take) >> 8 & 0x00FF00;
+    return redBlue | green;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> sharplyScaled(const std::vector<std::uint32_t>& picture, int width,
+                                         int height, const WindowPlacement& at) {
+    const auto across = straddles(at.width, width, at.stepWidth);
+    const auto down = straddles(at.height, height, at.stepHeight);
+    const auto shownWidth = static_cast<std::size_t>(at.width);
+    // Each of the picture's rows widened once, then the rows shown from them.
+    std::vector<std::uint32_t> wide(static_cast<std::size_t>(height) * shownWidth);
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = picture.data() + static_cast<std::size_t>(y * width);
+        std::uint32_t* out = wide.data() + static_cast<std::size_t>(y) * shownWidth;
+        for (std::size_t x = 0; x < shownWidth; ++x)
+            out[x] = blend(row[across[x].first], row[across[x].second], across[x].weight);
+    }
+    std::vector<std::uint32_t> shown(static_cast<std::size_t>(at.height) * shownWidth);
+    for (std::size_t y = 0; y < down.size(); ++y) {
+        const std::uint32_t* upper =
+            wide.data() + static_cast<std::size_t>(down[y].first) * shownWidth;
+        const std::uint32_t* lower =
+            wide.data() + static_cast<std::size_t>(down[y].second) * shownWidth;
+        std::uint32_t* out = shown.data() + y * shownWidth;
+        if (down[y].weight == 0)
+            std::copy(upper, upper + shownWidth, out);
+        else
+            for (std::size_t x = 0; x < shownWidth; ++x)
+                out[x] = blend(upper[x], lower[x], down[y].weight);
+    }
+    return shown;
+}
+
 std::optional<RawKey> keyOfSdl(int keyCode, int modifiers) {
     const bool shift = modifiers & KMOD_SHIFT, ctrl = modifiers & KMOD_CTRL,
                alt = modifiers & KMOD_ALT;

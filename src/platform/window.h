@@ -33,10 +33,9 @@ struct WindowFrontEnd {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    int textureWidth = 0;
     bool squarePixels = false;
-    bool wholeFactors = false;   // the picture only by whole factors, never blended
-    SDL_Texture* step = nullptr; // the picture at whole factors, before the smooth step
+    bool wholeFactors = false;     // the picture only by whole factors, never blended
+    SDL_Texture* scaled = nullptr; // the picture sharply scaled to the size shown
     unsigned long long shownVersion = ~0ULL;
     bool cursorShown = false; // the blinking cursor's phase last presented
     bool needsRedraw = true;
@@ -65,6 +64,13 @@ struct WindowPlacement {
 };
 WindowPlacement windowPlacement(int windowWidth, int windowHeight, int pictureWidth,
                                 int pictureHeight, bool squarePixels, bool wholeFactors);
+
+// The picture at the size shown, sharply (see windowPlacement): as if each pixel were made
+// `stepWidth` / width pixels wide and `stepHeight` / height tall, and that picture then
+// scaled smoothly (linearly) to `shownWidth` x `shownHeight`. Only where a shown pixel
+// straddles two of the picture's are the two blended.
+std::vector<std::uint32_t> sharplyScaled(const std::vector<std::uint32_t>& picture, int width,
+                                         int height, const WindowPlacement& at);
 
 // The key the PC gave for a key pressed with its modifiers (SDL key code and KMOD bits);
 // nothing for a key that types text (it comes as text) or gives no key.

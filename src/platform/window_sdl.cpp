@@ -19,38 +19,35 @@ bool cursorPhase() {
     return SDL_GetTicks() / blinkMilliseconds % 2 == 0;
 }
 
-// The picture as the window's texture, made anew when its width changes.
+// A streaming texture of a size, made anew when the size changes.
+SDL_Texture* textureOfSize(SDL_Renderer* renderer, SDL_Texture*& texture, int width, int height) {
+    int haveWidth = 0, haveHeight = 0;
+    if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &haveWidth, &haveHeight);
+    if (!texture || haveWidth != width || haveHeight != height) {
+        if (texture) SDL_DestroyTexture(texture);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                    width, height);
+    }
+    return texture;
+}
+
+// The picture shown at its place: by whole factors as SDL scales it, or sharply scaled
+// here to the size shown.
 void present(WindowFrontEnd& window, const Screen& screen, bool cursorShown) {
     int width = 0, height = 0;
     const auto picture = screenPicture(screen, cursorShown, width, height);
-    if (!window.texture || window.textureWidth != width) {
-        if (window.texture) SDL_DestroyTexture(window.texture);
-        window.texture = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB888,
-                                           SDL_TEXTUREACCESS_STREAMING, width, height);
-        window.textureWidth = width;
-    }
-    SDL_UpdateTexture(window.texture, nullptr, picture.data(), width * 4);
     int windowWidth = 0, windowHeight = 0;
     SDL_GetRendererOutputSize(window.renderer, &windowWidth, &windowHeight);
     const WindowPlacement at = windowPlacement(windowWidth, windowHeight, width, height,
                                                window.squarePixels, window.wholeFactors);
-    SDL_Texture* shown = window.texture;
-    if (at.stepWidth != at.width || at.stepHeight != at.height) {
-        // The sharp step: whole factors into a picture of their own, then that smoothly.
-        int stepWidth = 0, stepHeight = 0;
-        if (window.step) SDL_QueryTexture(window.step, nullptr, nullptr, &stepWidth, &stepHeight);
-        if (!window.step || stepWidth != at.stepWidth || stepHeight != at.stepHeight) {
-            if (window.step) SDL_DestroyTexture(window.step);
-            window.step = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB888,
-                                            SDL_TEXTUREACCESS_TARGET, at.stepWidth, at.stepHeight);
-            if (window.step) SDL_SetTextureScaleMode(window.step, SDL_ScaleModeLinear);
-        }
-        if (window.step && SDL_SetRenderTarget(window.renderer, window.step) == 0) {
-            SDL_RenderCopy(window.renderer, window.texture, nullptr, nullptr);
-            SDL_SetRenderTarget(window.renderer, nullptr);
-            shown = window.step;
-        }
-    }
+    const bool sharp = at.stepWidth != at.width || at.stepHeight != at.height;
+    SDL_Texture* shown = sharp ? textureOfSize(window.renderer, window.scaled, at.width, at.height)
+                               : textureOfSize(window.renderer, window.texture, width, height);
+    if (sharp)
+        SDL_UpdateTexture(shown, nullptr, sharplyScaled(picture, width, height, at).data(),
+                          at.width * 4);
+    else
+        SDL_UpdateTexture(shown, nullptr, picture.data(), width * 4);
     SDL_SetRenderDrawColor(window.renderer, 0, 0, 0, 255);
     SDL_RenderClear(window.renderer);
     const SDL_Rect target{at.x, at.y, at.width, at.height};
@@ -89,11 +86,11 @@ void take(WindowFrontEnd& window, const SDL_Event& event) {
 }
 
 void sdlStopWindow(WindowFrontEnd& window) {
-    if (window.step) SDL_DestroyTexture(window.step);
+    if (window.scaled) SDL_DestroyTexture(window.scaled);
     if (window.texture) SDL_DestroyTexture(window.texture);
     if (window.renderer) SDL_DestroyRenderer(window.renderer);
     if (window.window) SDL_DestroyWindow(window.window);
-    window.step = nullptr, window.texture = nullptr, window.renderer = nullptr;
+    window.scaled = nullptr, window.texture = nullptr, window.renderer = nullptr;
     window.window = nullptr;
     SDL_Quit();
 }

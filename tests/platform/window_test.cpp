@@ -130,6 +130,17 @@ TEST(WindowPicture, WholeFactorsInTheDisplaysShape) {
     }
 }
 
+// Four pixels shown in six, from a step of eight (each pixel two wide): a shown pixel whose
+// middle falls inside one of the step's pixel pairs is that pixel's colour, one that
+// straddles two of the picture's pixels their blend.
+TEST(WindowPicture, SharpScalingBlendsOnlyWherePixelsMeet) {
+    const std::vector<std::uint32_t> picture = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    const WindowPlacement at{1, 0, 0, 6, 1, 8, 1};
+    const std::vector<std::uint32_t> want = {0xFF0000, 0x7F7F00, 0x00FF00,
+                                             0x0000FF, 0x7F7FFF, 0xFFFFFF};
+    EXPECT_EQ(sharplyScaled(picture, 4, 1, at), want);
+}
+
 TEST(WindowOnScreen, AWindowWithoutADisplayShowsTheChartAtItsScale) {
     // A window of SDL's dummy driver drawn in software: no display, and no graphics
     // driver loaded whose memory the leak checker would count.
