@@ -3,6 +3,7 @@
 #include "charts/averages.h"
 #include "charts/chart_drawing.h"
 #include "charts/chart_menu.h"
+#include "charts/chart_said.h"
 #include "charts/oscillator.h"
 #include "charts/printing.h"
 #include "charts/volume.h"
@@ -183,6 +184,7 @@ void runAutorun(Program& p) {
             continue;
         }
         showChartPrompt(p, "Press any key to continue");
+        p.platform.screen.said = chartSaid(p, 0);
         if (readKey(p).code == 27) break;
     }
 }

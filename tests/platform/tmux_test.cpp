@@ -19,9 +19,10 @@ namespace {
 // A tmux server of its own with one 160 x 49 pane running the program in a directory.
 struct TmuxPane {
     std::string tmux = "tmux -L valomire-test-" + std::to_string(getpid()) + " -f /dev/null";
-    TmuxPane(const std::filesystem::path& dir, const std::string& options) {
-        run(tmux + " new-session -d -x 160 -y 49 'cd " + dir.string() + " && " + VALOMIRE_BINARY +
-            " " + options + "'");
+    TmuxPane(const std::filesystem::path& dir, const std::string& options,
+             const std::string& before = "", const std::string& after = "") {
+        run(tmux + " new-session -d -x 160 -y 49 'cd " + dir.string() + " && " + before +
+            VALOMIRE_BINARY + " " + options + after + "'");
     }
     ~TmuxPane() { run(tmux + " kill-server 2>/dev/null"); }
     std::vector<std::string> lines() const {
@@ -161,6 +162,31 @@ TEST(Tmux, TheChartFillsThePane) {
     EXPECT_LE(last, 144);
     EXPECT_GT(last - first, 110) << first << " to " << last;
     pane.keys("m 9 9");
+}
+
+// The shell's lines and its cursor after 9 End are what they were before the program, with
+// a resize of the window on the chart between.
+TEST(Tmux, TheShellsScreenAfterTheProgramIsAsItWas) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    ASSERT_TRUE(writeDemo(dir.path));
+    TmuxPane pane(dir.path, "", "seq 1 12; sleep 1; ", "; sleep 60");
+    ASSERT_TRUE(pane.shows("12"));
+    const std::vector<std::string> before = pane.lines();
+    const std::string cursorBefore = pane.cursor();
+    ASSERT_TRUE(pane.shows("Main Menu"));
+    pane.keys("3 2 I B M Enter");
+    ASSERT_TRUE(pane.shows("(Y/N)"));
+    pane.keys("y");
+    ASSERT_TRUE(pane.shows("Analyze Scale Learn Menu or cursor"));
+    run(pane.tmux + " resize-window -x 120 -y 40");
+    ASSERT_TRUE(pane.shows("Analyze Scale Learn Menu or cursor"));
+    pane.keys("m 9 9");
+    EXPECT_EQ(pane.cursorAt(cursorBefore), cursorBefore); // the program has ended
+    const std::vector<std::string> after = pane.lines();
+    ASSERT_GE(after.size(), 13u);
+    EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 13),
+              std::vector<std::string>(before.begin(), before.begin() + 13));
 }
 
 } // namespace
