@@ -231,10 +231,13 @@ void showSaid(TerminalFrontEnd& terminal, const Screen& screen, const Box& box) 
                     background);
         }
     };
+    // A line longer than the box goes on on the next, broken at a blank: nothing is cut.
+    std::vector<std::string> lines;
+    for (const std::string& line : screen.said)
+        for (std::string& part : wrappedAtBlanks(line, box.width)) lines.push_back(std::move(part));
     for (int row = 1; row <= 23; ++row)
-        put(row, row <= static_cast<int>(screen.said.size())
-                     ? screen.said[static_cast<std::size_t>(row - 1)]
-                     : std::string());
+        put(row, row <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(row - 1)]
+                                                       : std::string());
     for (int row = 24; row <= 25; ++row) {
         std::string read;
         for (int column = 1; column <= 40; ++column)

@@ -124,6 +124,9 @@ TEST(Tmux, AChartSaidInText) {
     ASSERT_GE(rows.size(), said.size());
     EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 6), said);
     EXPECT_EQ(pane.cursor(), "60,12"); // on its first line
+    // A 20-day simple average: the mean of the last 20 closes `valomire list IBM` lists.
+    pane.keys("A M 1 Enter S 2 0 Enter");
+    EXPECT_TRUE(pane.shows("20-day simple average 132.95"));
     pane.keys("PageUp");
     ASSERT_TRUE(pane.shows("Moved back 135 days"));
     pane.keys("m 9 9");
