@@ -50,6 +50,14 @@ struct TmuxPane {
         return place.substr(0, place.find('\n'));
     }
     void keys(const std::string& keys) const { run(tmux + " send-keys " + keys); }
+    // From the main menu to IBM's chart, its prompt shown.
+    bool toTheChart() const {
+        if (!shows("Main Menu")) return false;
+        keys("3 2 I B M Enter");
+        if (!shows("(Y/N)")) return false;
+        keys("y");
+        return shows("Analyze Scale Learn Menu or cursor");
+    }
     // Waits up to five seconds for the cursor at its place.
     std::string cursorAt(const std::string& want) const {
         for (int i = 0; i < 100 && cursor() != want; ++i)
@@ -98,11 +106,7 @@ TEST(Tmux, AChartSaidInText) {
     TempDir dir;
     ASSERT_TRUE(writeDemo(dir.path));
     TmuxPane pane(dir.path, "--screen-reader");
-    ASSERT_TRUE(pane.shows("Main Menu"));
-    pane.keys("3 2 I B M Enter");
-    ASSERT_TRUE(pane.shows("(Y/N)"));
-    pane.keys("y");
-    ASSERT_TRUE(pane.shows("Analyze Scale Learn Menu or cursor"));
+    ASSERT_TRUE(pane.toTheChart());
     auto box = [&] {
         std::vector<std::string> rows;
         for (const std::string& line : pane.lines())
@@ -139,11 +143,7 @@ TEST(Tmux, TheChartFillsThePane) {
     TempDir dir;
     ASSERT_TRUE(writeDemo(dir.path));
     TmuxPane pane(dir.path, "--graphics symbols");
-    ASSERT_TRUE(pane.shows("Main Menu"));
-    pane.keys("3 2 I B M Enter");
-    ASSERT_TRUE(pane.shows("(Y/N)"));
-    pane.keys("y");
-    ASSERT_TRUE(pane.shows("Analyze Scale Learn Menu or cursor"));
+    ASSERT_TRUE(pane.toTheChart());
     const std::vector<std::string> rows = pane.lines();
     ASSERT_GE(rows.size(), 49u);
     EXPECT_NE(rows[48].find("Analyze Scale Learn Menu or cursor"), std::string::npos);
@@ -177,11 +177,7 @@ TEST(Tmux, TheShellsScreenAfterTheProgramIsAsItWas) {
     ASSERT_TRUE(pane.shows("12"));
     const std::vector<std::string> before = pane.lines();
     const std::string cursorBefore = pane.cursor();
-    ASSERT_TRUE(pane.shows("Main Menu"));
-    pane.keys("3 2 I B M Enter");
-    ASSERT_TRUE(pane.shows("(Y/N)"));
-    pane.keys("y");
-    ASSERT_TRUE(pane.shows("Analyze Scale Learn Menu or cursor"));
+    ASSERT_TRUE(pane.toTheChart());
     run(pane.tmux + " resize-window -x 120 -y 40");
     ASSERT_TRUE(pane.shows("Analyze Scale Learn Menu or cursor"));
     pane.keys("m 9 9");

@@ -182,8 +182,58 @@ TEST(WindowOnScreen, AWindowWithoutADisplayShowsTheChartAtItsScale) {
     stopWindow(window);
 }
 
-// The program in a window under Xvfb, driven by xdotool: its chart is the headless
-// snapshot of the same screen, three times as large in the square-pixel form.
+// The program in a window under Xvfb with more options, driven by xdotool to IBM's chart:
+// the screen then, where the window was, and how the program ended. With a size the window
+// is first made that size at the screen's top left.
+struct WindowedChart {
+    Dump dump;
+    int left = 0, top = 0;
+    bool shown = false, endedWell = false;
+};
+WindowedChart chartInAWindow(const XServer& xvfb, const std::filesystem::path& dir,
+                             const char* option, const char* value, const std::string& size = "") {
+    WindowedChart chart;
+    pid_t program = fork();
+    if (program == 0) {
+        setenv("DISPLAY", xvfb.display.c_str(), 1);
+        unsetenv("SDL_VIDEODRIVER");
+        // The X server's graphics libraries keep memory to the end: not this program's.
+        setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        execl(VALOMIRE_BINARY, VALOMIRE_BINARY, "--display", "window", option, value,
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string window = xvfb.findWindow("--name Valomire");
+    if (window.empty()) {
+        kill(program, SIGTERM), waitpid(program, nullptr, 0);
+        return chart;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!size.empty()) {
+        run(xvfb.on("xdotool windowmove " + window + " 0 0 windowsize " + window + " " + size +
+                    " 2>/dev/null"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    xvfb.type(window, "32IBM", 50);
+    xvfb.press(window, "Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xvfb.type(window, "y", 50);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string geometry = xvfb.geometry(window);
+    chart.shown = xvfb.screenshot(dir / "screen.xwd", chart.dump) &&
+                  std::sscanf(geometry.c_str() + geometry.find("Position: "), "Position: %d,%d",
+                              &chart.left, &chart.top) == 2;
+    xvfb.type(window, "m99", 50);
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(program, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    chart.endedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return chart;
+}
+
+// Its chart is the headless snapshot of the same screen, three times as large in the
+// square-pixel form.
 TEST(WindowOnScreen, TheProgramsChartUnderXvfb) {
     if (!run("command -v Xvfb xdotool xwd >/dev/null 2>&1"))
         GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
@@ -192,54 +242,22 @@ TEST(WindowOnScreen, TheProgramsChartUnderXvfb) {
     std::vector<Rgb8> palette;
     ASSERT_TRUE(headlessChart(dir.path, pixels, palette));
     XServer xvfb(190);
-    const std::string& display = xvfb.display;
-    pid_t program = fork();
-    if (program == 0) {
-        setenv("DISPLAY", display.c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");
-        // The X server's graphics libraries keep memory to the end: not this program's.
-        setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
-        if (chdir(dir.path.c_str()) != 0) _exit(127);
-        execl(VALOMIRE_BINARY, VALOMIRE_BINARY, "--display", "window", "--aspect", "square",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const std::string window = xvfb.findWindow("--name Valomire");
-    if (window.empty()) {
-        kill(program, SIGTERM), waitpid(program, nullptr, 0);
-        GTEST_SKIP() << "no window under Xvfb";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    xvfb.type(window, "32IBM", 50);
-    xvfb.press(window, "Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    xvfb.type(window, "y", 50);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const std::string geometry = xvfb.geometry(window);
-    Dump dump;
-    const bool shot = xvfb.screenshot(dir / "screen.xwd", dump);
-    xvfb.type(window, "m99", 50);
-    int status = 0;
-    for (int i = 0; i < 100 && waitpid(program, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    int left = 0, top = 0;
-    ASSERT_EQ(
-        std::sscanf(geometry.c_str() + geometry.find("Position: "), "Position: %d,%d", &left, &top),
-        2)
-        << geometry;
-    ASSERT_TRUE(shot);
+    const WindowedChart chart = chartInAWindow(xvfb, dir.path, "--aspect", "square");
+    if (!chart.shown) GTEST_SKIP() << "no window under Xvfb";
+    EXPECT_TRUE(chart.endedWell);
     int wrong = 0;
     for (int y = 0; y < 600; ++y)
         for (int px = 0; px < 960; ++px)
-            wrong += !(dump.at(left + px, top + 60 + y) ==
+            wrong += !(chart.dump.at(chart.left + px, chart.top + 60 + y) ==
                        palette[static_cast<std::size_t>(
                            pixels[static_cast<std::size_t>((y / 3) * 320 + px / 3)])]);
     EXPECT_EQ(wrong, 0);
 }
 
-// Full screen at 1920 x 1080: the chart fills 1440 x 1080 in 4:3, sharp: the
-// middle of each of its pixels is that pixel's own colour, and the sides are black.
+// Full screen at 1920 x 1080 (Xvfb has no window manager to make a window full screen: the
+// window is made the screen's size and place, as full screen makes it): the chart fills
+// 1440 x 1080 in 4:3, sharp: the middle of each of its pixels is that pixel's own colour,
+// and the sides are black.
 TEST(WindowOnScreen, FullScreenFillsTheScreenIn4To3) {
     if (!run("command -v Xvfb xdotool xwd >/dev/null 2>&1"))
         GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
@@ -248,40 +266,10 @@ TEST(WindowOnScreen, FullScreenFillsTheScreenIn4To3) {
     std::vector<Rgb8> palette;
     ASSERT_TRUE(headlessChart(dir.path, pixels, palette));
     XServer xvfb(290, "1920x1080");
-    pid_t program = fork();
-    if (program == 0) {
-        setenv("DISPLAY", xvfb.display.c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");
-        setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
-        if (chdir(dir.path.c_str()) != 0) _exit(127);
-        execl(VALOMIRE_BINARY, VALOMIRE_BINARY, "--display", "window", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const std::string window = xvfb.findWindow("--name Valomire");
-    if (window.empty()) {
-        kill(program, SIGTERM), waitpid(program, nullptr, 0);
-        GTEST_SKIP() << "no window under Xvfb";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // Xvfb has no window manager to make a window full screen: the window is made the
-    // screen's size and place, as full screen makes it.
-    run(xvfb.on("xdotool windowmove " + window + " 0 0 windowsize " + window +
-                " 1920 1080 2>/dev/null"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    xvfb.type(window, "32IBM", 50);
-    xvfb.press(window, "Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    xvfb.type(window, "y", 50);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    Dump dump;
-    const bool shot = xvfb.screenshot(dir / "screen.xwd", dump);
-    xvfb.type(window, "m99", 50);
-    int status = 0;
-    for (int i = 0; i < 100 && waitpid(program, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_TRUE(shot);
-    ASSERT_EQ(dump.width, 1920);
+    const WindowedChart chart = chartInAWindow(xvfb, dir.path, "--scale", "sharp", "1920 1080");
+    if (!chart.shown) GTEST_SKIP() << "no window under Xvfb";
+    EXPECT_TRUE(chart.endedWell);
+    ASSERT_EQ(chart.dump.width, 1920);
     int wrong = 0, sides = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
@@ -289,11 +277,11 @@ TEST(WindowOnScreen, FullScreenFillsTheScreenIn4To3) {
             const int sx = 240 + (2 * x + 1) * 1440 / 640, sy = (2 * y + 1) * 1080 / 400;
             const Rgb8 want =
                 palette[static_cast<std::size_t>(pixels[static_cast<std::size_t>(y * 320 + x)])];
-            if (!(dump.at(sx, sy) == want) && wrong++ == 0)
+            if (!(chart.dump.at(sx, sy) == want) && wrong++ == 0)
                 ADD_FAILURE() << "the first wrong pixel: " << x << "," << y;
         }
     for (int y = 0; y < 1080; y += 9)
-        for (int x : {0, 239, 1680, 1919}) sides += !(dump.at(x, y) == Rgb8{0, 0, 0});
+        for (int x : {0, 239, 1680, 1919}) sides += !(chart.dump.at(x, y) == Rgb8{0, 0, 0});
     EXPECT_EQ(wrong, 0) << "of the 64000 pixels' middles";
     EXPECT_EQ(sides, 0);
 }
