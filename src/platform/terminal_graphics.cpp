@@ -409,9 +409,12 @@ std::vector<std::optional<SymbolCell>> scaledCharacters(const ScreenText& text, 
             TextRun run{from * 8, {}};
             for (; from < gridColumns &&
                    (text.at(row, from) || (from + 1 < gridColumns && text.at(row, from + 1)));
-                 ++from)
-                run.shown.push_back(
-                    text.at(row, from).value_or(SymbolCell{U' ', 0, run.shown.back().background}));
+                 ++from) {
+                // A blank between two words is a blank on the ground of the word before.
+                const auto& character = text.at(row, from);
+                run.shown.push_back(character ? *character
+                                              : SymbolCell{U' ', 0, run.shown.back().background});
+            }
             runs.push_back(std::move(run));
         }
         std::sort(runs.begin(), runs.end(),
