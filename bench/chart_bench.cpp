@@ -29,6 +29,7 @@
 #include "charts/volume.h"
 #include "platform/platform.h"
 #include "platform/terminal_graphics.h"
+#include "platform/terminal_symbols.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "store/portfolio_index.h"

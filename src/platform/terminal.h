@@ -14,6 +14,7 @@
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "platform/terminal_graphics.h"
+#include "platform/terminal_symbols.h"
 #include "platform/text_lines.h"
 
 namespace valomire {

@@ -8,6 +8,7 @@
 #include "platform/screen.h"
 #include "platform/snapshot.h"
 #include "platform/terminal_graphics.h"
+#include "platform/terminal_symbols.h"
 #include "support/harness.h"
 
 namespace valomire::testing {
