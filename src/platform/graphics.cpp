@@ -181,11 +181,14 @@ std::optional<std::uint8_t> GlyphReader::codeOf(std::uint64_t picture) const {
 }
 
 std::optional<ReadCharacter> GlyphReader::readAt(const Graphics& screen, int left, int top) const {
-    // The square's pixels of each colour, as a glyph's picture is keyed: the top left pixel
-    // the highest bit.
-    std::uint64_t of[4] = {};
+    std::array<std::uint64_t, 4> of{};
     for (int i = 0; i < 64; ++i)
-        of[pixelAt(screen, left + i % 8, top + i / 8)] |= std::uint64_t{1} << (63 - i);
+        of[static_cast<std::size_t>(pixelAt(screen, left + i % 8, top + i / 8))] |= std::uint64_t{1}
+                                                                                    << (63 - i);
+    return readSquare(of);
+}
+
+std::optional<ReadCharacter> GlyphReader::readSquare(const std::array<std::uint64_t, 4>& of) const {
     const std::uint64_t lit = of[1] | of[2] | of[3];
     if (auto code = codeOf(lit)) {
         // Strokes in the colour of the first set pixel, over colour 0.
@@ -196,11 +199,11 @@ std::optional<ReadCharacter> GlyphReader::readAt(const Graphics& screen, int lef
     // A character over a coloured ground, as the legends of the averages stand: the pixels
     // of one colour form the glyph, and the ground is the colour of most of the others.
     for (int colour = 3; colour >= 1; --colour) {
-        auto code = codeOf(of[colour]);
+        auto code = codeOf(of[static_cast<std::size_t>(colour)]);
         if (!code || *code == ' ') continue;
         int counts[4] = {};
         for (int c = 0; c < 4; ++c)
-            if (c != colour) counts[c] = std::popcount(of[c]);
+            if (c != colour) counts[c] = std::popcount(of[static_cast<std::size_t>(c)]);
         int ground = static_cast<int>(std::max_element(counts, counts + 4) - counts);
         return ReadCharacter{*code, colour, ground};
     }

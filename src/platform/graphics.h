@@ -75,7 +75,10 @@ struct GlyphReader {
     std::optional<ReadCharacter> readWithColours(const Graphics& screen, int row, int column) const;
     // The same for the 8x8 square with its top left pixel at (left, top), on the grid or off.
     std::optional<ReadCharacter> readAt(const Graphics& screen, int left, int top) const;
-    // The code whose glyph is this picture (one byte a row, as a Glyph, the top row highest).
+    // The same from the square's pixels of each colour 0-3, each as a picture.
+    std::optional<ReadCharacter> readSquare(const std::array<std::uint64_t, 4>& of) const;
+    // The code whose glyph is this picture (one byte a row, as a Glyph, the top row highest,
+    // bit 7 of a row its leftmost pixel).
     std::optional<std::uint8_t> codeOf(std::uint64_t picture) const;
     std::vector<std::pair<std::uint64_t, std::uint8_t>> byPicture; // sorted for lookup
 };

@@ -51,31 +51,45 @@ std::optional<BoxLines> boxLines(std::uint64_t lit) {
 
 constexpr int gridColumns = 40, gridRows = 25;
 
-// Each pixel row's pixels that are not colour 0, pixel x as bit 63 - x % 64 of word x / 64,
+// Each pixel row's pixels of each colour 1 to 3, pixel x as bit 63 - x % 64 of word x / 64,
 // so that eight of them side by side read as a glyph's row reads.
-using LitRow = std::array<std::uint64_t, Graphics::width / 64>;
-std::vector<LitRow> litRows(const Graphics& graphics) {
-    std::vector<LitRow> rows(Graphics::height);
+using PixelRow = std::array<std::uint64_t, Graphics::width / 64>;
+using PixelRows = std::array<std::vector<PixelRow>, 4>; // by colour; colour 0's left empty
+PixelRows pixelRows(const Graphics& graphics) {
+    PixelRows rows;
+    for (int colour = 1; colour < 4; ++colour)
+        rows[static_cast<std::size_t>(colour)].resize(Graphics::height);
     for (int y = 0; y < Graphics::height; ++y)
         for (int x = 0; x < Graphics::width; ++x)
-            if (graphics.pixels[static_cast<std::size_t>(y * Graphics::width + x)] != 0)
-                rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x / 64)] |=
-                    std::uint64_t{1} << (63 - x % 64);
+            if (const int colour =
+                    graphics.pixels[static_cast<std::size_t>(y * Graphics::width + x)] & 3)
+                rows[static_cast<std::size_t>(colour)][static_cast<std::size_t>(y)]
+                    [static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (63 - x % 64);
     return rows;
 }
 
-// The picture of the 8 x 8 square at (left, top), inside the screen, as GlyphReader keys it.
-std::uint64_t squarePicture(const std::vector<LitRow>& lit, int left, int top) {
+// The picture of one colour's pixels in the 8 x 8 square at (left, top), inside the screen,
+// as GlyphReader keys it.
+std::uint64_t squarePicture(const std::vector<PixelRow>& rows, int left, int top) {
     const auto word = static_cast<std::size_t>(left / 64);
     const int shift = left % 64;
     std::uint64_t picture = 0;
     for (int y = top; y < top + 8; ++y) {
-        const LitRow& row = lit[static_cast<std::size_t>(y)];
+        const PixelRow& row = rows[static_cast<std::size_t>(y)];
         std::uint64_t bits = row[word] << shift;
         if (shift > 56) bits |= row[word + 1] >> (64 - shift);
         picture = picture << 8 | bits >> 56;
     }
     return picture;
+}
+
+// The square's pictures of each colour, as GlyphReader::readSquare takes them.
+std::array<std::uint64_t, 4> squareOf(const PixelRows& rows, int left, int top) {
+    std::array<std::uint64_t, 4> of{};
+    for (std::size_t colour = 1; colour < 4; ++colour)
+        of[colour] = squarePicture(rows[colour], left, top);
+    of[0] = ~(of[1] | of[2] | of[3]);
+    return of;
 }
 
 // A run of characters on a row of the 40 x 25 grid: a label moved off the grid keeps the
@@ -104,26 +118,25 @@ ScreenText readText(const Graphics& graphics, const GlyphReader& reader, Graphic
     };
     rest = graphics;
     ScreenText text;
+    const PixelRows rows = pixelRows(graphics);
     for (int row = 0; row < gridRows; ++row)
         for (int column = 0; column < gridColumns; ++column)
-            if (auto read = reader.readWithColours(graphics, row + 1, column + 1);
+            if (auto read = reader.readSquare(squareOf(rows, column * 8, row * 8));
                 read && read->code != ' ') {
                 text.grid[static_cast<std::size_t>(row * gridColumns + column)] = shown(*read);
                 fillBox(rest, column * 8, row * 8, column * 8 + 7, row * 8 + 7, read->ground);
             }
-    const std::vector<LitRow> lit = litRows(graphics);
     for (int row = 0; row < gridRows; ++row) {
         int labelEnd = -1; // the pixel just after the label being read
         for (int left = 1; left < Graphics::width - 8; ++left) {
             if (left % 8 == 0 || text.at(row, left / 8) || text.at(row, left / 8 + 1)) continue;
             // A label stands on colour 0, as a glyph's lit pixels against the rest.
-            const std::uint64_t picture = squarePicture(lit, left, row * 8);
-            const auto code = picture == 0 ? std::nullopt : reader.codeOf(picture);
-            if (!code || *code > 127 || !std::isalnum(*code)) continue;
-            const int first = std::countl_zero(picture); // its first lit pixel gives its colour
-            const int colour = pixelAt(graphics, left + first % 8, row * 8 + first / 8);
+            const auto of = squareOf(rows, left, row * 8);
+            const auto read = of[0] == ~std::uint64_t{0} ? std::nullopt : reader.readSquare(of);
+            if (!read || read->ground != 0 || read->code > 127 || !std::isalnum(read->code))
+                continue;
             if (left != labelEnd) text.labels[row].push_back({left, {}});
-            text.labels[row].back().shown.push_back(shown({*code, colour, 0}));
+            text.labels[row].back().shown.push_back(shown(*read));
             fillBox(rest, left, row * 8, left + 7, row * 8 + 7, 0);
             labelEnd = left + 8;
             left += 7;
@@ -314,17 +327,23 @@ std::vector<SymbolCell> symbolCells(const Graphics& graphics, const GlyphReader&
     const auto lines = referenceLines(rest);
     // Where the parts of each cell lie: on the 40 x 25 grid a part is a pixel; larger, a
     // braille dot of a column or row of dots, each from the first pixel it covers to the one
-    // before the next's, and at least one.
-    const int across = eightByEight ? Graphics::width : 2 * columns,
-              down = eightByEight ? Graphics::height : 4 * rows;
-    auto edges = [](int parts, int pixels) {
-        std::vector<int> from(static_cast<std::size_t>(parts + 1));
-        for (int i = 0; i <= parts; ++i) from[static_cast<std::size_t>(i)] = i * pixels / parts;
-        return from;
+    // before the next's, and at least the one it starts at (where dots are smaller than
+    // pixels).
+    struct Span {
+        int from, to;
     };
-    const std::vector<int> left = edges(across, Graphics::width),
-                           top = edges(down, Graphics::height);
-    const int partColumns = across / columns, partRows = down / rows;
+    auto spans = [](int parts, int pixels) {
+        std::vector<Span> along(static_cast<std::size_t>(parts));
+        for (int i = 0; i < parts; ++i) {
+            const int from = i * pixels / parts;
+            along[static_cast<std::size_t>(i)] = {from,
+                                                  std::max((i + 1) * pixels / parts, from + 1)};
+        }
+        return along;
+    };
+    const int partColumns = eightByEight ? 8 : 2, partRows = eightByEight ? 8 : 4;
+    const std::vector<Span> across = spans(columns * partColumns, Graphics::width),
+                            down = spans(rows * partRows, Graphics::height);
     std::vector<SymbolCell> cells;
     cells.reserve(static_cast<std::size_t>(columns * rows));
     std::array<std::array<int, 4>, 64> partPixels;
@@ -339,27 +358,30 @@ std::vector<SymbolCell> symbolCells(const Graphics& graphics, const GlyphReader&
             cell.partPixels =
                 std::span(partPixels.data(), static_cast<std::size_t>(partColumns * partRows));
             int lineCounts[4] = {};
-            for (int part = 0; part < partColumns * partRows; ++part) {
-                const int partRow = part / partColumns, partColumn = part - partRow * partColumns;
-                const int bit = eightByEight ? part : brailleBit[partRow][partColumn];
-                auto& counts = partPixels[static_cast<std::size_t>(bit)];
-                counts = {};
-                const auto u = static_cast<std::size_t>(column * partColumns + partColumn),
-                           v = static_cast<std::size_t>(row * partRows + partRow);
-                // At least the pixel a part starts at, where parts are smaller than pixels.
-                const int x1 = std::max(left[u + 1], left[u] + 1),
-                          y1 = std::max(top[v + 1], top[v] + 1);
-                for (int y = top[v]; y < y1; ++y)
-                    for (int x = left[u]; x < x1; ++x) {
-                        const int colour =
-                            rest.pixels[static_cast<std::size_t>(y * Graphics::width + x)];
-                        ++counts[static_cast<std::size_t>(colour)];
-                        ++cell.pixels[colour];
-                        if (colour == lines[static_cast<std::size_t>(y)])
-                            cell.line |= std::uint64_t{1} << bit, ++lineCounts[colour];
-                        else
-                            cell.of[colour] |= std::uint64_t{1} << bit;
+            for (int partRow = 0; partRow < partRows; ++partRow) {
+                const Span rowSpan = down[static_cast<std::size_t>(row * partRows + partRow)];
+                for (int partColumn = 0; partColumn < partColumns; ++partColumn) {
+                    const int bit =
+                        eightByEight ? partRow * 8 + partColumn : brailleBit[partRow][partColumn];
+                    const std::uint64_t part = std::uint64_t{1} << bit;
+                    auto& counts = partPixels[static_cast<std::size_t>(bit)];
+                    counts = {};
+                    const Span columnSpan =
+                        across[static_cast<std::size_t>(column * partColumns + partColumn)];
+                    for (int y = rowSpan.from; y < rowSpan.to; ++y) {
+                        const std::uint8_t* line = rest.pixels.data() + y * Graphics::width;
+                        const int lineColour = lines[static_cast<std::size_t>(y)];
+                        for (int x = columnSpan.from; x < columnSpan.to; ++x) {
+                            const int colour = line[x];
+                            ++counts[static_cast<std::size_t>(colour)];
+                            ++cell.pixels[colour];
+                            if (colour == lineColour)
+                                cell.line |= part, ++lineCounts[colour];
+                            else
+                                cell.of[colour] |= part;
+                        }
                     }
+                }
             }
             cell.lineColour =
                 static_cast<int>(std::max_element(lineCounts, lineCounts + 4) - lineCounts);
