@@ -1,5 +1,5 @@
-// Test support for the front-ends shown under Xvfb: the server itself, commands run beside
-// it, and the screen as xwd dumps it.
+// Test support for the front-ends shown under Xvfb (or a Wayland compositor): the server
+// itself, commands run beside it, and the screen as xwd (or grim) takes it.
 #pragma once
 #include <signal.h>
 #include <sys/wait.h>
@@ -48,6 +48,23 @@ inline bool readDump(const std::filesystem::path& file, Dump& dump) {
            dump.bytesPerLine >= dump.width * dump.bytesPerPixel &&
            dump.data.size() >=
                dump.first + static_cast<std::size_t>(dump.bytesPerLine) * dump.height;
+}
+
+// A binary PPM (P6, 8 bits a channel), as grim writes a Wayland output, held as a Dump.
+inline bool readPpm(const std::filesystem::path& file, Dump& dump) {
+    const std::string data = readFile(file);
+    int width = 0, height = 0, maximum = 0, header = 0;
+    if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &width, &height, &maximum, &header) != 3 ||
+        maximum != 255)
+        return false;
+    const std::size_t first = static_cast<std::size_t>(header) + 1; // one blank after the header
+    if (data.size() < first + static_cast<std::size_t>(width) * height * 3) return false;
+    dump.width = width, dump.height = height, dump.bytesPerPixel = 3, dump.first = 0;
+    dump.bytesPerLine = width * 3;
+    dump.data.resize(static_cast<std::size_t>(width) * height * 3);
+    for (std::size_t i = 0; i < dump.data.size(); i += 3) // blue first, as a Dump holds it
+        for (std::size_t c = 0; c < 3; ++c) dump.data[i + c] = data[first + i + 2 - c];
+    return true;
 }
 
 inline bool run(const std::string& command) {
