@@ -14,6 +14,7 @@
 #include "shell/startup.h"
 #include "shell/steps.h"
 #include "shell/texts.h"
+#include "store/date_entry.h"
 #include "store/dates.h"
 #include "store/portfolio_view.h"
 #include "store/status_messages.h"

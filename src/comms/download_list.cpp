@@ -9,6 +9,7 @@
 #include "shell/failures.h"
 #include "shell/number_text.h"
 #include "shell/texts.h"
+#include "store/date_entry.h"
 #include "store/portfolio_selection.h"
 #include "store/portfolio_table.h"
 #include "store/status_messages.h"

@@ -5,6 +5,7 @@
 #include "shell/console.h"
 #include "shell/number_text.h"
 #include "shell/steps.h"
+#include "store/date_entry.h"
 #include "store/dates.h"
 #include "store/portfolio_index.h"
 #include "store/status_messages.h"

@@ -9,6 +9,7 @@
 #include "shell/number_text.h"
 #include "shell/steps.h"
 #include "shell/texts.h"
+#include "store/date_entry.h"
 #include "store/dates.h"
 #include "store/stock_files.h"
 

@@ -36,21 +36,6 @@ inline std::optional<TradingDate> checkDate(Program& p, std::string_view digits)
     }
     return date;
 }
-// "Date (YYMMDD)" and a six-digit field at (row, column). Esc leaves status 99; an empty
-// entry leaves entry length 0 and status 6; fewer than six digits or a bad date status 6.
-std::optional<TradingDate> enterDate(Program& p, int row, int column);
-
-struct DateRange {
-    TradingDate start = 0;
-    TradingDate end = 9999999;
-};
-// "Start" and "End" dates on rows 6 and 8; empty ends mean no limit. entryStatus is 99
-// when the user left with Esc, 0 otherwise.
-DateRange enterDateRange(Program& p);
-// "<verb> all quotes (Y/N)?" on row 6: Y or Enter is every quote, N asks for the range;
-// nothing when the user leaves with Esc.
-std::optional<DateRange> askAllQuotesOrRange(Program& p, std::string_view verb);
-
 struct DayOfCalendar {
     int dayNumber; // 1 for 1 January 1950
     int weekday;   // 1 Sunday to 7 Saturday

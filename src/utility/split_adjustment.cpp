@@ -7,6 +7,7 @@
 #include "shell/number_text.h"
 #include "shell/steps.h"
 #include "shell/texts.h"
+#include "store/date_entry.h"
 #include "store/dates.h"
 #include "store/portfolio_index.h"
 #include "store/status_messages.h"

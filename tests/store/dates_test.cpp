@@ -1,6 +1,7 @@
 // Trading dates: checks, day numbers, display forms and the date prompts.
 #include <gtest/gtest.h>
 
+#include "store/date_entry.h"
 #include "store/dates.h"
 #include "store/status_messages.h"
 #include "support/harness.h"
