@@ -198,6 +198,8 @@ HostOptions parseOptions(int argc, char** argv) {
     if (options.display != "terminal" && options.display != "headless" &&
         options.display != "window")
         refuse("--display is terminal, headless or window");
+    if (options.keys && options.display != "headless")
+        refuse("--keys goes with --display headless");
     if (options.aspect != "pc" && options.aspect != "square") refuse("--aspect is pc or square");
     if (options.scale != "sharp" && options.scale != "whole") refuse("--scale is sharp or whole");
     if (options.graphics != "auto" && options.graphics != "kitty" && options.graphics != "sixel" &&
@@ -282,9 +284,14 @@ void setUpClock(Clock& clock, const HostOptions& options, const std::string& oth
 } // namespace
 
 // --chdir: the directory made where missing and gone into, before anything is read from the
-// current directory.
-void goToStartDirectory(const HostOptions& options) {
-    if (!options.startDirectory) return;
+// current directory; what it made, so that a program that then does not run leaves nothing.
+struct MadeDirectories {
+    std::vector<std::filesystem::path> made; // the directories made, the deepest last
+};
+
+MadeDirectories goToStartDirectory(const HostOptions& options) {
+    MadeDirectories made;
+    if (!options.startDirectory) return made;
     std::string directory = *options.startDirectory;
     if (directory == "~" || directory.rfind("~/", 0) == 0) {
         const char* home = std::getenv("HOME");
@@ -292,19 +299,39 @@ void goToStartDirectory(const HostOptions& options) {
         directory = home + directory.substr(1);
     }
     std::error_code error;
+    const std::filesystem::path target = std::filesystem::absolute(directory, error);
+    for (auto missing = target; !missing.empty() && !std::filesystem::exists(missing, error) &&
+                                missing != missing.parent_path();
+         missing = missing.parent_path())
+        made.made.insert(made.made.begin(), missing);
     std::filesystem::create_directories(directory, error);
     std::filesystem::current_path(directory, error);
     if (error) refuse("--chdir: cannot go into " + directory + ": " + error.message());
+    return made;
+}
+
+// The program will not run: the directories --chdir made go again, where still empty.
+void unmake(const MadeDirectories& made) {
+    std::error_code error;
+    std::filesystem::current_path("/", error);
+    for (auto it = made.made.rbegin(); it != made.made.rend(); ++it)
+        if (!std::filesystem::remove(*it, error)) break;
 }
 
 int main(int argc, char** argv) {
     if (isSubcommand(argc, argv)) return runSubcommand(argc, argv);
     HostOptions options = parseOptions(argc, argv);
-    goToStartDirectory(options);
-    Platform platform;
     std::string problem;
+    std::optional<std::vector<ScriptItem>> script;
+    if (options.display == "headless") {
+        script = parseKeyScript(options.keys.value_or(""), problem);
+        if (!script) refuse("key script: " + problem);
+    }
+    const MadeDirectories made = goToStartDirectory(options);
+    Platform platform;
     auto font = loadPsfFont(options.font, problem);
     if (!font) {
+        unmake(made);
         std::cerr << "valomire: " << problem
                   << "\n(the PC character set comes from a console font: install Debian's "
                      "console-data, or name a PSF font with --font)\n";
@@ -318,8 +345,6 @@ int main(int argc, char** argv) {
 
     if (options.display == "headless") {
         HeadlessFrontEnd headless;
-        auto script = parseKeyScript(options.keys.value_or(""), problem);
-        if (!script) refuse("key script: " + problem);
         headless.script = std::move(*script);
         headless.snapDirectory = options.snapDirectory;
         std::error_code error;
@@ -327,10 +352,10 @@ int main(int argc, char** argv) {
         platform.frontEnd = std::move(headless);
         setUpClock(platform.clock, options, "instant");
     } else if (options.display == "window") {
-        if (options.keys) refuse("--keys goes with --display headless");
         WindowFrontEnd window;
         window.wholeFactors = options.scale == "whole";
         if (!startWindow(window, options.aspect == "square", problem)) {
+            unmake(made);
             std::cerr << "valomire: no window can be opened here (" << problem
                       << "); --display terminal works in any terminal\n";
             return 1;
@@ -338,7 +363,6 @@ int main(int argc, char** argv) {
         platform.frontEnd = window;
         setUpClock(platform.clock, options, "real");
     } else {
-        if (options.keys) refuse("--keys goes with --display headless");
         TerminalFrontEnd terminal;
         static const std::map<std::string, TerminalGraphics> modes = {
             {"auto", TerminalGraphics::automatic},
@@ -348,6 +372,7 @@ int main(int argc, char** argv) {
         terminal.graphics = modes.at(options.graphics);
         terminal.screenReader = options.screenReader;
         if (!startTerminal(terminal)) {
+            unmake(made);
             std::cerr << "valomire: the terminal display needs a terminal (or use --display "
                          "headless)\n";
             return 1;

@@ -11,6 +11,7 @@
 #include "platform/cp437.h"
 #include "platform/program_end.h"
 #include "platform/window_module.h"
+#include "version.h"
 
 namespace valomire {
 
@@ -21,8 +22,9 @@ std::uint32_t rgbOf(int colour) {
     return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
 }
 
-// The module's operations, from the file named or else from beside the program or
-// ../lib/valomire from it. It stays loaded to the end of the process.
+// The module's operations, from the file named or else from beside the program (a build) or
+// where it is installed beside the program's directory (../lib/<architecture>/valomire). It
+// stays loaded to the end of the process.
 const WindowFunctions* loadedModule(const std::filesystem::path& named, std::string& problem) {
     std::vector<std::filesystem::path> places;
     if (!named.empty()) {
@@ -32,12 +34,16 @@ const WindowFunctions* loadedModule(const std::filesystem::path& named, std::str
         const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
         if (!error) {
             places.push_back(program.parent_path() / windowModuleName);
-            places.push_back(program.parent_path().parent_path() / "lib" / "valomire" /
+            places.push_back(program.parent_path().parent_path() / VALOMIRE_MODULE_DIR /
                              windowModuleName);
         }
     }
-    problem = std::string("no ") + windowModuleName + " beside the program";
+    // Where none is there, the package that brings it is named.
+    problem = std::string("the window's module ") + windowModuleName +
+              " is not installed: install valomire-window";
     for (const auto& place : places) {
+        std::error_code error;
+        if (named.empty() && !std::filesystem::exists(place, error)) continue;
         void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!module) {
             problem = dlerror();
