@@ -3,7 +3,8 @@
 # make test  installs missing Debian packages, builds the program and its Debian package and
 #            runs every test
 # make install PREFIX=/usr/local [DESTDIR=...]  installs the programs, manual pages and the rest
-# make deb   builds the Debian package valomire_VERSION_ARCH.deb here
+# make deb   builds the Debian packages valomire_VERSION_ARCH.deb and
+#            valomire-window_VERSION_ARCH.deb here
 BUILD ?= build
 TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
@@ -49,14 +50,17 @@ PREFIX ?= /usr/local
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-# The package in $(BUILD)/package; make deb copies it here, for apt install ./valomire_*.deb.
+# The packages in $(BUILD)/package, their files dated at the commit's time unless
+# SOURCE_DATE_EPOCH says otherwise, so that two builds of one commit are the same bytes;
+# make deb copies them here, for apt install ./valomire_*.deb ./valomire-window_*.deb.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
 package: deps-test build
-	rm -f $(BUILD)/package/valomire_*.deb
-	cd $(BUILD) && cpack -G DEB >/dev/null
+	rm -f $(BUILD)/package/*.deb
+	cd $(BUILD) && $(if $(SOURCE_DATE_EPOCH),SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH)) cpack -G DEB >/dev/null
 
 deb: package
-	cp $(BUILD)/package/valomire_*.deb .
-	@ls valomire_*.deb
+	cp $(BUILD)/package/*.deb .
+	@ls valomire*_*.deb
 
 # The benchmarks, beside their peers (gnuplot, awk, /bin/true).
 bench: deps-bench
