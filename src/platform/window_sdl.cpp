@@ -3,6 +3,9 @@
 // Drawn with SDL's software renderer unless SDL_RENDER_DRIVER names another.
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 
@@ -95,7 +98,24 @@ void sdlStopWindow(WindowFrontEnd& window) {
     SDL_Quit();
 }
 
+// Standard error closed to what the libraries under SDL print while it looks for a display
+// (libwayland's "XDG_RUNTIME_DIR is invalid"): where no window opens, the program gives its
+// own reason, from SDL_GetError.
+struct QuietStandardError {
+    int saved = dup(STDERR_FILENO);
+    QuietStandardError() {
+        if (int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC); nothing >= 0)
+            dup2(nothing, STDERR_FILENO), close(nothing);
+    }
+    ~QuietStandardError() {
+        if (saved >= 0) dup2(saved, STDERR_FILENO), close(saved);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+};
+
 bool sdlStartWindow(WindowFrontEnd& window, bool squarePixels, std::string& problem) {
+    QuietStandardError quiet;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         problem = SDL_GetError();
         return false;

@@ -86,5 +86,21 @@ TEST(CommandLine, ChdirStartsInADirectoryOfItsOwn) {
         2);
 }
 
+// As the desktop entry starts it, where no window can open (no display, no XDG_RUNTIME_DIR,
+// as after su -): no directory is left made, and standard error holds the program's reason
+// alone, nothing of SDL's or its libraries'.
+TEST(CommandLine, ARefusedWindowLeavesNothing) {
+    TempDir dir;
+    const ShellRun got = runInShell(
+        dir.path, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "
+                  "ASAN_OPTIONS=detect_leaks=0 HOME='" +
+                      dir.path.string() + "' timeout 10 " + VALOMIRE_BINARY +
+                      " --display window --chdir '~/Valomire/portfolios'");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "valomire: no window can be opened here (no display to show it on); "
+                       "--display terminal works in any terminal\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "Valomire"));
+}
+
 } // namespace
 } // namespace valomire::testing
