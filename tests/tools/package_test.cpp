@@ -37,6 +37,26 @@ TEST(Package, TwoPackagesAndWhatEachDependsOn) {
     for (const char* display : {"sdl", "libx11", "libxcb", "wayland", "asound", "pulse", "dbus",
                                 "libgbm", "libdrm", "-dev"})
         EXPECT_EQ(depends.find(display), std::string::npos) << display << " in " << depends;
+    // Nor anything they depend on, as apt would install them on a fresh machine.
+    std::string names;
+    for (std::size_t at = 0; at < depends.size();) {
+        const std::size_t end = std::min(depends.find(',', at), depends.size());
+        const std::string item = depends.substr(at, end - at);
+        const std::size_t first = item.find_first_not_of(' ');
+        names += " " + item.substr(first, item.find_first_of(" (\n", first) - first);
+        at = end + 1;
+    }
+    const ShellRun closure = runInShell(VALOMIRE_PACKAGE_DIR,
+                                        "apt-cache depends --recurse --no-recommends --no-suggests "
+                                        "--no-conflicts --no-breaks --no-replaces --no-enhances" +
+                                            names + " | grep -v '^ '");
+    if (closure.status == 0) {
+        EXPECT_NE(closure.out.find("libncursesw6"), std::string::npos) << closure.out;
+        for (const char* display : {"sdl", "libx11", "libxcb", "libwayland", "libasound",
+                                    "libpulse", "libdbus", "libgbm", "libdrm", "xkb-data"})
+            EXPECT_EQ(closure.out.find(display), std::string::npos) << display << ":\n"
+                                                                    << closure.out;
+    }
     EXPECT_EQ(field(main, "Suggests"), "valomire-window\n");
     const std::string windowDepends = field(window, "Depends");
     EXPECT_EQ(windowDepends.rfind("valomire (= 0.9.0), ", 0), 0u) << windowDepends;
