@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include "support/harness.h"
@@ -30,6 +32,21 @@ int freePort() {
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
     close(fd);
     return ntohs(address.sin_port);
+}
+
+// Whether a socket listens on the port of 127.0.0.1, as /proc/net/tcp lists it (state 0A),
+// within ten seconds.
+bool listening(int port) {
+    char local[32];
+    std::snprintf(local, sizeof local, "0100007F:%04X", port);
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream table("/proc/net/tcp");
+        for (std::string line; std::getline(table, line);)
+            if (line.find(local) != std::string::npos && line.find(" 0A ") != std::string::npos)
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 TEST(TelnetHost, ThroughTheModemFromTheTerminal) {
@@ -59,7 +76,9 @@ TEST(TelnetHost, ThroughTheModemFromTheTerminal) {
                static_cast<char*>(nullptr));
         _exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // socat listening
+    // socat listening (a connection to see would take its one call): as the kernel lists it,
+    // within ten seconds, however busy the machine.
+    ASSERT_TRUE(listening(port)) << "socat is not listening on " << port;
     const ProgramRun program =
         runProgram(dir.path,
                    "12 {sleep 300}{A-R}TEL.CAP{Enter}ATDT 555-0900{Enter}{until login:}alice{Enter}"
