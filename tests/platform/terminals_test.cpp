@@ -28,10 +28,15 @@ void pause(int milliseconds) {
 }
 
 // Before the command the terminal's size, in cells and pixels as the program reads it, is
-// written to "size" in the directory.
+// written to "size" in the directory, once the terminal has one in pixels (foot sets it
+// when the compositor has placed its window: within five seconds).
 std::string withSize(const std::string& command) {
-    return "python3 -c 'import fcntl, struct, termios; print(*struct.unpack(\"4H\", "
-           "fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8))))' > size; " +
+    return "python3 -c 'import fcntl, struct, termios, time\n"
+           "for _ in range(100):\n"
+           "    size = struct.unpack(\"4H\", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8)))\n"
+           "    if size[2]: break\n"
+           "    time.sleep(0.05)\n"
+           "print(*size)' > size; " +
            command;
 }
 
