@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_demo.h"
-#include "platform/snapshot.h"
+#include "platform/headless/snapshot.h"
 #include "shell/number_text.h"
 
 using namespace valomire;

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "platform/failure.h"
-#include "platform/key_script.h"
+#include "platform/headless/key_script.h"
 #include "platform/platform.h"
 #include "quotes/csv_reader.h"
 #include "quotes/download_entry.h"

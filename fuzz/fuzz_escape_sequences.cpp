@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/terminal_keys.h"
+#include "platform/terminal/terminal_keys.h"
 
 using namespace valomire;
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/key_script.h"
+#include "platform/headless/key_script.h"
 
 using namespace valomire;
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string_view>
 
-#include "platform/modem.h"
+#include "platform/serial/modem.h"
 
 using namespace valomire;
 

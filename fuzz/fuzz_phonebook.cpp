@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/modem.h"
+#include "platform/serial/modem.h"
 
 using namespace valomire;
 

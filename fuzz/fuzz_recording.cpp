@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/recording.h"
+#include "platform/serial/recording.h"
 
 using namespace valomire;
 

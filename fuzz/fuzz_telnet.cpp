@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/telnet.h"
+#include "platform/serial/telnet.h"
 
 using namespace valomire;
 

@@ -5,7 +5,7 @@
 #include "charts/chart_said.h"
 #include "charts/oscillator.h"
 #include "charts/volume.h"
-#include "platform/keys.h"
+#include "platform/screen/keys.h"
 #include "shell/console.h"
 #include "shell/failures.h"
 #include "shell/number_text.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <array>
 
-#include "platform/graphics.h"
+#include "platform/screen/graphics.h"
 
 namespace valomire {
 

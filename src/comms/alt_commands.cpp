@@ -2,7 +2,7 @@
 
 #include "comms/scripts.h"
 #include "comms/terminal.h"
-#include "platform/keys.h"
+#include "platform/screen/keys.h"
 #include "shell/console.h"
 #include "shell/failures.h"
 #include "shell/steps.h"

@@ -7,14 +7,14 @@
 #include <variant>
 
 #include "platform/clock.h"
-#include "platform/dos_files.h"
-#include "platform/headless.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
-#include "platform/screen_dump.h"
-#include "platform/serial_port.h"
-#include "platform/terminal.h"
-#include "platform/window.h"
+#include "platform/disk/dos_files.h"
+#include "platform/headless/headless.h"
+#include "platform/print/screen_dump.h"
+#include "platform/screen/keys.h"
+#include "platform/screen/screen.h"
+#include "platform/serial/serial_port.h"
+#include "platform/terminal/terminal.h"
+#include "platform/window/window.h"
 
 namespace valomire {
 

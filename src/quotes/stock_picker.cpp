@@ -1,6 +1,6 @@
 #include "quotes/stock_picker.h"
 
-#include "platform/keys.h"
+#include "platform/screen/keys.h"
 #include "shell/console.h"
 #include "shell/texts.h"
 #include "store/status_messages.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/screen/keys.h"
 #include "shell/config_file.h"
 #include "shell/console.h"
 #include "shell/main_menu.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "charts/chart_state.h"
-#include "platform/dos_files.h"
-#include "platform/graphics.h"
+#include "platform/disk/dos_files.h"
+#include "platform/disk/portfolio_lock.h"
 #include "platform/platform.h"
-#include "platform/portfolio_lock.h"
+#include "platform/screen/graphics.h"
 #include "shell/settings.h"
 #include "store/portfolio_table.h"
 #include "store/quote_record.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/disk/dos_files.h"
 
 namespace valomire {
 

@@ -74,8 +74,8 @@ void restoreAll(Program& p) {
     // The files that hold the lock, the volume units and a change in progress came after the
     // old programs: they take none of the places the listing examines.
     std::erase_if(names, [](const std::string& name) {
-        for (const char* ours : {lockFileName, unitsFileName, journalName, indexScratchName,
-                                 unitsScratchName})
+        for (const char* ours :
+             {lockFileName, unitsFileName, journalName, indexScratchName, unitsScratchName})
             if (name == ours) return true;
         return false;
     });

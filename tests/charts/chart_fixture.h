@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/snapshot.h"
+#include "platform/headless/snapshot.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "store/stock_files.h"

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/recording.h"
+#include "platform/serial/recording.h"
 #include "support/harness.h"
 
 namespace valomire::testing {

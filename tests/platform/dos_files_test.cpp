@@ -1,7 +1,7 @@
 // The disk system over host directories: names, drives, directories and planned faults.
 #include <gtest/gtest.h>
 
-#include "platform/dos_files.h"
+#include "platform/disk/dos_files.h"
 #include "platform/failure.h"
 #include "support/harness.h"
 

@@ -1,7 +1,7 @@
 // Reading PSF console fonts.
 #include <gtest/gtest.h>
 
-#include "platform/font.h"
+#include "platform/screen/font.h"
 
 namespace valomire::testing {
 namespace {

@@ -1,8 +1,8 @@
 // Keys: the headless key script, and the terminal's escape sequences and characters.
 #include <gtest/gtest.h>
 
-#include "platform/key_script.h"
-#include "platform/terminal_keys.h"
+#include "platform/headless/key_script.h"
+#include "platform/terminal/terminal_keys.h"
 
 namespace valomire::testing {
 namespace {

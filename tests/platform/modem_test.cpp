@@ -11,8 +11,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/serial_port.h"
-#include "platform/telnet.h"
+#include "platform/serial/serial_port.h"
+#include "platform/serial/telnet.h"
 #include "support/harness.h"
 
 namespace valomire::testing {

@@ -3,8 +3,8 @@
 #include <png.h>
 
 #include "platform/failure.h"
-#include "platform/screen.h"
-#include "platform/snapshot.h"
+#include "platform/headless/snapshot.h"
+#include "platform/screen/screen.h"
 #include "support/harness.h"
 
 namespace valomire::testing {

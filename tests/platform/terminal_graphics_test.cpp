@@ -5,10 +5,10 @@
 #include <cctype>
 #include <map>
 
-#include "platform/screen.h"
-#include "platform/snapshot.h"
-#include "platform/terminal_graphics.h"
-#include "platform/terminal_symbols.h"
+#include "platform/headless/snapshot.h"
+#include "platform/screen/screen.h"
+#include "platform/terminal/terminal_graphics.h"
+#include "platform/terminal/terminal_symbols.h"
 #include "support/harness.h"
 
 namespace valomire::testing {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 #include "support/harness.h"
 
 namespace valomire::testing {
@@ -156,7 +156,10 @@ TEST(TerminalOutput, TheTerminalsOwnColoursAfterTheEnd) {
     run.send("12 ");
     ASSERT_TRUE(run.awaitText("Ready", 10s));
     for (int i = 0; i < 40; ++i) run.send("AT\r");
-    ASSERT_TRUE(run.awaitText("\x1b" "7", 10s)) << "the text never scrolled";
+    ASSERT_TRUE(run.awaitText("\x1b"
+                              "7",
+                              10s))
+        << "the text never scrolled";
     run.send("\x1bx");
     ASSERT_TRUE(run.awaitText("Communications", 10s));
     run.send("99");

@@ -16,7 +16,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/terminal_graphics.h"
+#include "platform/terminal/terminal_graphics.h"
 #include "support/harness.h"
 #include "support/x_display.h"
 

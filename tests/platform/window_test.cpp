@@ -13,9 +13,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/keys.h"
 #include "platform/program_end.h"
-#include "platform/window.h"
+#include "platform/screen/keys.h"
+#include "platform/window/window.h"
 #include "support/harness.h"
 #include "support/x_display.h"
 

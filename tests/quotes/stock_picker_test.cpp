@@ -1,7 +1,7 @@
 // The stock picker: the highlight's moves, typed symbols and the empty portfolio.
 #include <gtest/gtest.h>
 
-#include "platform/keys.h"
+#include "platform/screen/keys.h"
 #include "quotes/stock_picker.h"
 #include "store/stock_files.h"
 #include "support/harness.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/failure.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "shell/startup.h"
 #include "store/portfolio_index.h"
 #include "support/harness.h"

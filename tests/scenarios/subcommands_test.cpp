@@ -8,7 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/portfolio_lock.h"
+#include "platform/disk/portfolio_lock.h"
 #include "store/dates.h"
 #include "support/harness.h"
 

@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/snapshot.h"
+#include "platform/headless/snapshot.h"
 #include "store/dates.h"
 #include "store/portfolio_index.h"
 #include "store/portfolio_table.h"
