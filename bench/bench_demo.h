@@ -12,10 +12,10 @@
 
 #include <unistd.h>
 
+#include "app/startup.h"
+#include "base/program.h"
+#include "base/settings.h"
 #include "platform/platform.h"
-#include "shell/program.h"
-#include "shell/settings.h"
-#include "shell/startup.h"
 #include "store/portfolio_index.h"
 #include "store/portfolio_table.h"
 #include "store/stock_files.h"

@@ -21,6 +21,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/startup.h"
+#include "base/settings.h"
 #include "bench_demo.h"
 #include "charts/averages.h"
 #include "charts/chart_drawing.h"
@@ -30,8 +32,6 @@
 #include "platform/platform.h"
 #include "platform/terminal/terminal_graphics.h"
 #include "platform/terminal/terminal_symbols.h"
-#include "shell/settings.h"
-#include "shell/startup.h"
 #include "store/portfolio_index.h"
 #include "store/stock_files.h"
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "app/config_file.h"
 #include "bench_demo.h"
-#include "shell/config_file.h"
 #include "store/dates.h"
 #include "store/quote_record.h"
 

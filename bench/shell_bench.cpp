@@ -2,9 +2,9 @@
 // the screen is read back as text at every snapshot and every {until}.
 #include <benchmark/benchmark.h>
 
+#include "base/number_text.h"
 #include "bench_demo.h"
 #include "platform/headless/snapshot.h"
-#include "shell/number_text.h"
 
 using namespace valomire;
 

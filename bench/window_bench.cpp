@@ -15,14 +15,14 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/main_menu.h"
+#include "app/startup.h"
+#include "base/settings.h"
 #include "bench_demo.h"
 #include "charts/averages.h"
 #include "charts/chart_commands.h"
 #include "charts/chart_menu.h"
 #include "platform/platform.h"
-#include "shell/main_menu.h"
-#include "shell/settings.h"
-#include "shell/startup.h"
 #include "store/portfolio_index.h"
 #include "store/stock_files.h"
 

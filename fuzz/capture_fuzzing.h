@@ -9,12 +9,12 @@
 #include <string>
 #include <unistd.h>
 
+#include "base/program.h"
 #include "platform/failure.h"
 #include "platform/headless/key_script.h"
 #include "platform/platform.h"
 #include "quotes/csv_reader.h"
 #include "quotes/download_entry.h"
-#include "shell/program.h"
 #include "store/portfolio_index.h"
 
 namespace valomire::fuzzing {

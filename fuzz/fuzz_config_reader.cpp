@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/settings.h"
 #include "platform/failure.h"
-#include "shell/settings.h"
 
 using namespace valomire;
 

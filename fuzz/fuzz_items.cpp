@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/items.h"
 #include "platform/failure.h"
-#include "shell/items.h"
 
 using namespace valomire;
 

@@ -25,9 +25,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/settings.h"
 #include "platform/child_process.h"
 #include "platform/command_line.h"
-#include "shell/settings.h"
 #include "store/dates.h"
 #include "store/portfolio_table.h"
 #include "store/quote_record.h"

@@ -3,9 +3,9 @@
 #pragma once
 #include <string>
 
+#include "base/items.h"
+#include "base/program.h"
 #include "charts/chart_state.h"
-#include "shell/items.h"
-#include "shell/program.h"
 
 namespace valomire {
 

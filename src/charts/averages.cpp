@@ -1,10 +1,10 @@
 #include "charts/averages.h"
 
+#include "base/console.h"
+#include "base/number_text.h"
+#include "base/texts.h"
 #include "charts/chart_drawing.h"
 #include "charts/volume.h"
-#include "shell/console.h"
-#include "shell/number_text.h"
-#include "shell/texts.h"
 
 namespace valomire {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace valomire {
 

@@ -1,16 +1,16 @@
 #include "charts/chart_commands.h"
 
+#include "base/console.h"
+#include "base/failures.h"
+#include "base/number_text.h"
+#include "base/steps.h"
+#include "base/texts.h"
 #include "charts/averages.h"
 #include "charts/chart_drawing.h"
 #include "charts/chart_said.h"
 #include "charts/oscillator.h"
 #include "charts/volume.h"
 #include "platform/screen/keys.h"
-#include "shell/console.h"
-#include "shell/failures.h"
-#include "shell/number_text.h"
-#include "shell/steps.h"
-#include "shell/texts.h"
 
 namespace valomire {
 

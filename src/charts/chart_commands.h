@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
+#include "base/program.h"
 #include "charts/chart_menu.h"
-#include "shell/program.h"
 
 namespace valomire {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/console.h"
+#include "base/number_text.h"
+#include "base/texts.h"
 #include "charts/averages.h"
 #include "charts/oscillator.h"
 #include "charts/volume.h"
 #include "platform/failure.h"
-#include "shell/console.h"
-#include "shell/number_text.h"
-#include "shell/texts.h"
 #include "store/dates.h"
 
 namespace valomire {

@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/main_menu.h"
+#include "app/startup.h"
+#include "base/console.h"
+#include "base/failures.h"
+#include "base/number_text.h"
+#include "base/status_messages.h"
+#include "base/steps.h"
+#include "base/texts.h"
 #include "charts/autorun.h"
 #include "charts/chart_commands.h"
 #include "charts/chart_drawing.h"
-#include "quotes/stock_picker.h"
-#include "shell/console.h"
-#include "shell/failures.h"
-#include "shell/main_menu.h"
-#include "shell/number_text.h"
-#include "shell/startup.h"
-#include "shell/steps.h"
-#include "shell/texts.h"
-#include "store/date_entry.h"
+#include "dialogs/date_entry.h"
+#include "dialogs/portfolio_view.h"
+#include "dialogs/stock_picker.h"
 #include "store/dates.h"
-#include "store/portfolio_view.h"
-#include "store/status_messages.h"
 #include "store/stock_files.h"
 
 namespace valomire {

@@ -1,6 +1,6 @@
 // The Charting menu, the choice of a chart (stock and first day) and its load.
 #pragma once
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace valomire {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/number_text.h"
 #include "charts/chart_drawing.h"
-#include "shell/number_text.h"
 #include "store/dates.h"
 
 namespace valomire {

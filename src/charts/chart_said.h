@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace valomire {
 

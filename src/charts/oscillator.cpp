@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "base/console.h"
 #include "charts/chart_drawing.h"
-#include "shell/console.h"
 
 namespace valomire {
 

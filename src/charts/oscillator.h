@@ -3,7 +3,7 @@
 // days. Both are computed over all loaded quotes into the indicator column and drawn as a
 // histogram around the zero line at y 149.
 #pragma once
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace valomire {
 

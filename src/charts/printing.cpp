@@ -1,6 +1,6 @@
 #include "charts/printing.h"
 
-#include "shell/number_text.h"
+#include "base/number_text.h"
 
 namespace valomire {
 

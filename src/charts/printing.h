@@ -2,7 +2,7 @@
 // family it drives and whether in colour, from the Current Printer setting, and when to
 // print.
 #pragma once
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace valomire {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "base/console.h"
+#include "base/number_text.h"
 #include "charts/chart_drawing.h"
-#include "shell/console.h"
-#include "shell/number_text.h"
 
 namespace valomire {
 

@@ -2,7 +2,7 @@
 // average volume, or one of five indicators that accumulate volume by the close's direction
 // day by day (cumulative volume, price/volume, daily volume, positive and negative volume).
 #pragma once
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace valomire {
 

@@ -1,13 +1,13 @@
 #include "comms/alt_commands.h"
 
+#include "base/console.h"
+#include "base/failures.h"
+#include "base/steps.h"
+#include "base/texts.h"
 #include "comms/scripts.h"
 #include "comms/terminal.h"
+#include "dialogs/portfolio_selection.h"
 #include "platform/screen/keys.h"
-#include "shell/console.h"
-#include "shell/failures.h"
-#include "shell/steps.h"
-#include "shell/texts.h"
-#include "store/portfolio_selection.h"
 
 namespace valomire {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace valomire {
 

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
+#include "base/console.h"
+#include "base/failures.h"
+#include "base/number_text.h"
+#include "base/status_messages.h"
+#include "base/texts.h"
 #include "comms/scripts.h"
 #include "comms/terminal.h"
+#include "dialogs/date_entry.h"
+#include "dialogs/portfolio_selection.h"
 #include "platform/screen/keys.h"
-#include "shell/console.h"
-#include "shell/failures.h"
-#include "shell/number_text.h"
-#include "shell/texts.h"
-#include "store/date_entry.h"
-#include "store/portfolio_selection.h"
 #include "store/portfolio_table.h"
-#include "store/status_messages.h"
 
 namespace valomire {
 

@@ -2,7 +2,7 @@
 // portfolio's stocks with the first missing day and the trading days to fetch, marks,
 // added symbols and changed dates, then the service.
 #pragma once
-#include "shell/program.h"
+#include "base/program.h"
 #include "store/dates.h"
 
 namespace valomire {

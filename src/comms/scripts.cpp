@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "base/console.h"
+#include "base/failures.h"
+#include "base/number_text.h"
+#include "base/settings.h"
+#include "base/steps.h"
+#include "base/texts.h"
 #include "comms/download_list.h"
 #include "comms/terminal.h"
 #include "quotes/download_entry.h"
-#include "shell/console.h"
-#include "shell/failures.h"
-#include "shell/number_text.h"
-#include "shell/settings.h"
-#include "shell/steps.h"
-#include "shell/texts.h"
 #include "store/dates.h"
 
 namespace valomire {

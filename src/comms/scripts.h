@@ -6,7 +6,7 @@
 #pragma once
 #include <string_view>
 
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace valomire {
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "app/main_menu.h"
+#include "base/console.h"
+#include "base/failures.h"
+#include "base/settings.h"
+#include "base/steps.h"
+#include "base/texts.h"
 #include "comms/alt_commands.h"
 #include "comms/download_list.h"
-#include "shell/console.h"
-#include "shell/failures.h"
-#include "shell/main_menu.h"
-#include "shell/settings.h"
-#include "shell/steps.h"
-#include "shell/texts.h"
 
 namespace valomire {
 

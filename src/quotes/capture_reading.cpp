@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "base/console.h"
+#include "base/number_text.h"
+#include "base/status_messages.h"
+#include "base/steps.h"
+#include "dialogs/stock_picker.h"
 #include "quotes/sort.h"
-#include "quotes/stock_picker.h"
-#include "shell/console.h"
-#include "shell/number_text.h"
-#include "shell/steps.h"
 #include "store/dates.h"
 #include "store/portfolio_index.h"
-#include "store/status_messages.h"
 #include "store/stock_files.h"
 
 namespace valomire {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/items.h"
-#include "shell/program.h"
+#include "base/items.h"
+#include "base/program.h"
 
 namespace valomire {
 

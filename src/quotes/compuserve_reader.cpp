@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "shell/number_text.h"
+#include "base/number_text.h"
 #include "store/dates.h"
 
 namespace valomire {

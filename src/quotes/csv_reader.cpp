@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "base/console.h"
+#include "base/steps.h"
+#include "base/texts.h"
 #include "quotes/capture_readers.h"
-#include "shell/console.h"
-#include "shell/steps.h"
-#include "shell/texts.h"
 #include "store/dates.h"
 #include "store/stock_files.h"
 

@@ -1,6 +1,6 @@
 // "Delete Quotes": a whole stock with its file, or the quotes of a date range.
 #pragma once
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace valomire {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "shell/console.h"
-#include "shell/number_text.h"
+#include "base/console.h"
+#include "base/number_text.h"
 #include "store/dates.h"
 #include "store/portfolio_table.h"
 #include "store/stock_files.h"

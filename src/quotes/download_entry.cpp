@@ -1,14 +1,14 @@
 #include "quotes/download_entry.h"
 
+#include "base/console.h"
+#include "base/failures.h"
+#include "base/status_messages.h"
+#include "base/steps.h"
+#include "base/texts.h"
 #include "quotes/capture_readers.h"
 #include "quotes/csv_reader.h"
 #include "quotes/quote_menu.h"
-#include "shell/console.h"
-#include "shell/failures.h"
-#include "shell/steps.h"
-#include "shell/texts.h"
 #include "store/portfolio_index.h"
-#include "store/status_messages.h"
 #include "store/stock_files.h"
 
 namespace valomire {

@@ -3,8 +3,8 @@
 #pragma once
 #include <optional>
 
+#include "base/program.h"
 #include "quotes/capture_reading.h"
-#include "shell/program.h"
 
 namespace valomire {
 

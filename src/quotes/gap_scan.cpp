@@ -1,10 +1,10 @@
 #include "quotes/gap_scan.h"
 
-#include "quotes/stock_picker.h"
-#include "shell/console.h"
-#include "shell/number_text.h"
-#include "shell/steps.h"
-#include "shell/texts.h"
+#include "base/console.h"
+#include "base/number_text.h"
+#include "base/steps.h"
+#include "base/texts.h"
+#include "dialogs/stock_picker.h"
 #include "store/dates.h"
 #include "store/stock_files.h"
 

@@ -1,7 +1,7 @@
 // "Scan Quote Gaps": where trading days seem to be missing between one quote of a stock
 // and the next (weekends allowed for, holidays unknown).
 #pragma once
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace valomire {
 

@@ -1,7 +1,7 @@
 // "Keyboard Entry": the quotes of one stock typed one a screen and appended to its file; a
 // stock not yet in the portfolio can be added on the spot.
 #pragma once
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace valomire {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace valomire {
 

@@ -1,16 +1,16 @@
 #include "quotes/quote_menu.h"
 
+#include "app/main_menu.h"
+#include "base/console.h"
+#include "base/steps.h"
+#include "base/texts.h"
 #include "charts/autorun.h"
+#include "dialogs/portfolio_view.h"
 #include "quotes/delete_quotes.h"
 #include "quotes/download_entry.h"
 #include "quotes/gap_scan.h"
 #include "quotes/keyboard_entry.h"
 #include "quotes/list_quotes.h"
-#include "shell/console.h"
-#include "shell/main_menu.h"
-#include "shell/steps.h"
-#include "shell/texts.h"
-#include "store/portfolio_view.h"
 
 namespace valomire {
 

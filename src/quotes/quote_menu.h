@@ -1,6 +1,6 @@
 // The Quote Maintenance menu and where the automatic download goes on after reading.
 #pragma once
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace valomire {
 

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "shell/console.h"
-#include "shell/steps.h"
-#include "store/status_messages.h"
+#include "base/console.h"
+#include "base/status_messages.h"
+#include "base/steps.h"
 #include "store/stock_files.h"
 
 namespace valomire {

@@ -2,7 +2,7 @@
 // last record, a record with date 0 ends the data, and the file is written anew through
 // "MKTUPD" with its count and statistics rebuilt.
 #pragma once
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace valomire {
 

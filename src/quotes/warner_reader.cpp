@@ -1,6 +1,6 @@
 #include "quotes/capture_readers.h"
 
-#include "shell/number_text.h"
+#include "base/number_text.h"
 #include "store/dates.h"
 
 namespace valomire {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/number_text.h"
-#include "shell/texts.h"
+#include "base/number_text.h"
+#include "base/texts.h"
 
 namespace valomire {
 

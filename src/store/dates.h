@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace valomire {
 

@@ -1,10 +1,10 @@
 #include "store/portfolio_index.h"
 
-#include "shell/console.h"
-#include "shell/failures.h"
-#include "shell/steps.h"
+#include "base/console.h"
+#include "base/failures.h"
+#include "base/steps.h"
+#include "dialogs/portfolio_selection.h"
 #include "store/portfolio_change.h"
-#include "store/portfolio_selection.h"
 #include "store/stock_files.h"
 
 namespace valomire {

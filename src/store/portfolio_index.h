@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-#include "shell/program.h"
+#include "base/program.h"
 #include "store/portfolio_change.h"
 
 namespace valomire {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/items.h"
+#include "base/number_text.h"
 #include "platform/failure.h"
-#include "shell/items.h"
-#include "shell/number_text.h"
 
 namespace valomire {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/console.h"
-#include "shell/failures.h"
-#include "shell/number_text.h"
+#include "base/console.h"
+#include "base/failures.h"
+#include "base/number_text.h"
+#include "base/status_messages.h"
 #include "store/portfolio_change.h"
 #include "store/portfolio_index.h"
-#include "store/status_messages.h"
 
 namespace valomire {
 

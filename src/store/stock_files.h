@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace valomire {
 

@@ -2,13 +2,13 @@
 
 #include <charconv>
 
-#include "quotes/stock_picker.h"
-#include "shell/console.h"
-#include "shell/failures.h"
-#include "shell/number_text.h"
-#include "shell/steps.h"
-#include "shell/texts.h"
-#include "store/date_entry.h"
+#include "base/console.h"
+#include "base/failures.h"
+#include "base/number_text.h"
+#include "base/steps.h"
+#include "base/texts.h"
+#include "dialogs/date_entry.h"
+#include "dialogs/stock_picker.h"
 #include "store/dates.h"
 #include "store/stock_files.h"
 

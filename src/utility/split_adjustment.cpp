@@ -2,15 +2,15 @@
 
 #include <cmath>
 
-#include "quotes/stock_picker.h"
-#include "shell/console.h"
-#include "shell/number_text.h"
-#include "shell/steps.h"
-#include "shell/texts.h"
-#include "store/date_entry.h"
+#include "base/console.h"
+#include "base/number_text.h"
+#include "base/status_messages.h"
+#include "base/steps.h"
+#include "base/texts.h"
+#include "dialogs/date_entry.h"
+#include "dialogs/stock_picker.h"
 #include "store/dates.h"
 #include "store/portfolio_index.h"
-#include "store/status_messages.h"
 #include "store/stock_files.h"
 
 namespace valomire {

@@ -1,7 +1,7 @@
 // Split Adjustment: the quotes before a split date put in post-split terms, prices divided
 // and volumes multiplied by the split factor.
 #pragma once
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace valomire {
 

@@ -1,12 +1,12 @@
 #include "utility/ticker_change.h"
 
-#include "quotes/stock_picker.h"
-#include "shell/console.h"
-#include "shell/failures.h"
-#include "shell/steps.h"
-#include "shell/texts.h"
+#include "base/console.h"
+#include "base/failures.h"
+#include "base/status_messages.h"
+#include "base/steps.h"
+#include "base/texts.h"
+#include "dialogs/stock_picker.h"
 #include "store/portfolio_index.h"
-#include "store/status_messages.h"
 #include "store/stock_files.h"
 
 namespace valomire {

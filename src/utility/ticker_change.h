@@ -1,6 +1,6 @@
 // Change Ticker Symbol: a stock's file and row take a new symbol.
 #pragma once
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace valomire {
 

@@ -1,7 +1,7 @@
 // The Utility Menu and the reorganization of a portfolio from its stock files: all of it
 // (Restore All) or one stock (Add One).
 #pragma once
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace valomire {
 

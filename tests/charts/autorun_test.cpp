@@ -7,12 +7,12 @@
 #include <sys/wait.h>
 #include <thread>
 
+#include "base/failures.h"
 #include "charts/autorun.h"
 #include "charts/chart_fixture.h"
 #include "charts/chart_menu.h"
 #include "charts/printing.h"
 #include "quotes/quote_menu.h"
-#include "shell/failures.h"
 
 namespace valomire::testing {
 namespace {

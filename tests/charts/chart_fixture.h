@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
+#include "base/settings.h"
 #include "platform/headless/snapshot.h"
-#include "shell/settings.h"
-#include "shell/startup.h"
 #include "store/stock_files.h"
 #include "support/harness.h"
 

@@ -1,6 +1,8 @@
 // Charts: scales, the chart screen's pixels, averages, the window's moves and Learn.
 #include <gtest/gtest.h>
 
+#include "app/startup.h"
+#include "base/settings.h"
 #include "charts/averages.h"
 #include "charts/chart_commands.h"
 #include "charts/chart_drawing.h"
@@ -8,8 +10,6 @@
 #include "charts/chart_menu.h"
 #include "platform/headless/snapshot.h"
 #include "platform/screen/keys.h"
-#include "shell/settings.h"
-#include "shell/startup.h"
 #include "store/dates.h"
 #include "store/stock_files.h"
 

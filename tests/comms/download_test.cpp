@@ -7,8 +7,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "base/settings.h"
 #include "comms/download_list.h"
-#include "shell/settings.h"
 #include "store/dates.h"
 #include "store/portfolio_table.h"
 #include "support/harness.h"

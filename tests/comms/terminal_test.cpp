@@ -15,11 +15,11 @@
 #include <mutex>
 #include <thread>
 
+#include "base/console.h"
+#include "base/failures.h"
+#include "base/settings.h"
 #include "comms/download_list.h"
 #include "comms/terminal.h"
-#include "shell/console.h"
-#include "shell/failures.h"
-#include "shell/settings.h"
 #include "support/harness.h"
 
 namespace valomire::testing {

@@ -2,9 +2,9 @@
 // and every repetition can be given up with Esc, leaving the files as they were.
 #include <gtest/gtest.h>
 
+#include "app/startup.h"
 #include "platform/failure.h"
 #include "platform/headless/headless.h"
-#include "shell/startup.h"
 #include "store/portfolio_index.h"
 #include "support/harness.h"
 

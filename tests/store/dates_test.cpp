@@ -1,9 +1,9 @@
 // Trading dates: checks, day numbers, display forms and the date prompts.
 #include <gtest/gtest.h>
 
-#include "store/date_entry.h"
+#include "base/status_messages.h"
+#include "dialogs/date_entry.h"
 #include "store/dates.h"
-#include "store/status_messages.h"
 #include "support/harness.h"
 
 namespace valomire::testing {

@@ -6,8 +6,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "base/program.h"
 #include "platform/platform.h"
-#include "shell/program.h"
 #include "store/quote_record.h"
 
 namespace valomire::testing {
