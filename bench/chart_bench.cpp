@@ -21,7 +21,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "app/startup.h"
+#include "base/console.h"
 #include "base/settings.h"
 #include "bench_demo.h"
 #include "charts/averages.h"

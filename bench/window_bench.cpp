@@ -15,8 +15,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "app/main_menu.h"
-#include "app/startup.h"
+#include "base/console.h"
+#include "base/menu_screen.h"
 #include "base/settings.h"
 #include "bench_demo.h"
 #include "charts/averages.h"

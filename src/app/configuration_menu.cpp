@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "app/config_file.h"
-#include "app/main_menu.h"
 #include "app/startup.h"
 #include "base/console.h"
+#include "base/menu_screen.h"
 #include "base/number_text.h"
 #include "base/steps.h"
 #include "base/texts.h"

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/startup.h"
 #include "base/console.h"
 #include "base/steps.h"
 #include "base/texts.h"
@@ -10,9 +9,6 @@
 namespace valomire {
 
 namespace {
-
-const std::string underscores(22, '_');
-constexpr int itemColumn = 10;
 
 const MenuScreen& mainMenuScreen() {
     static const MenuScreen screen{mainMenuText,
@@ -27,20 +23,6 @@ const MenuScreen& mainMenuScreen() {
 }
 
 } // namespace
-
-void drawMenu(Program& p, const MenuScreen& menu) {
-    textScreenReset(p);
-    writeAt(p, 2, 17, programTitle);
-    writeAt(p, 4, menu.headingColumn, menu.heading);
-    writeAt(p, 5, itemColumn, underscores);
-    int row = 7;
-    for (const MenuItem& item : menu.items) {
-        writeAt(p, row, itemColumn, std::string(1, item.digit) + " " + std::string(item.text));
-        row += 2;
-    }
-    writeAt(p, row - 1, itemColumn, underscores);
-    setFocus(p.platform.screen, 7, itemColumn); // the choices start with the first
-}
 
 Destination mainMenu(Program& p) {
     p.stepNumber = step::mainMenu;

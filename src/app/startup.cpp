@@ -16,18 +16,6 @@
 
 namespace valomire {
 
-void textScreenReset(Program& p) {
-    closeAllFiles(p);
-    Screen& screen = p.platform.screen;
-    runStep(p, step::textScreenReset, [&] {
-        showText(screen, 40);
-        setTextColours(screen.text, p.colours.foreground, p.colours.background,
-                       p.colours.background);
-        clearScreen(screen);
-        setCursorVisible(screen, false);
-    });
-}
-
 void applyAllSettings(Program& p) {
     auto colour = [&](int entry) {
         return static_cast<int>(

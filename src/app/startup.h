@@ -8,9 +8,6 @@ namespace valomire {
 // Runs the program from start-up to its end; returns the exit status.
 int runValomire(Platform& platform);
 
-// Closes every file, selects the 40-column text screen in the current colours, clears it
-// and hides the cursor. Every menu does this before drawing itself.
-void textScreenReset(Program& p);
 // The Screen Colors settings into the current colours, the graphics screen and the
 // legend swatches, then the line and printer settings.
 void applyAllSettings(Program& p);

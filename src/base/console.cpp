@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/failures.h"
+#include "base/steps.h"
 #include "base/texts.h"
 
 namespace valomire {
@@ -139,6 +141,18 @@ void writeHighlighted(Program& p, int row, int column, std::string_view text) {
 
 void clearRows(Program& p, int first, int last) {
     for (int row = first; row <= last; ++row) writeAt(p, row, 1, std::string(40, ' '));
+}
+
+void textScreenReset(Program& p) {
+    closeAllFiles(p);
+    Screen& screen = p.platform.screen;
+    runStep(p, step::textScreenReset, [&] {
+        showText(screen, 40);
+        setTextColours(screen.text, p.colours.foreground, p.colours.background,
+                       p.colours.background);
+        clearScreen(screen);
+        setCursorVisible(screen, false);
+    });
 }
 
 } // namespace valomire

@@ -56,4 +56,8 @@ void writeHighlighted(Program& p, int row, int column, std::string_view text);
 // Blanks rows first..last, all 40 columns, in the background colour.
 void clearRows(Program& p, int first, int last);
 
+// Closes every file, selects the 40-column text screen in the current colours, clears it
+// and hides the cursor. Every menu does this before drawing itself.
+void textScreenReset(Program& p);
+
 } // namespace valomire

@@ -1,6 +1,5 @@
 #include "charts/autorun.h"
 
-#include "app/startup.h"
 #include "base/console.h"
 #include "base/failures.h"
 #include "base/number_text.h"

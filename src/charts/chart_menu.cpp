@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/main_menu.h"
-#include "app/startup.h"
 #include "base/console.h"
 #include "base/failures.h"
+#include "base/menu_screen.h"
 #include "base/number_text.h"
 #include "base/status_messages.h"
 #include "base/steps.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/main_menu.h"
 #include "base/console.h"
 #include "base/failures.h"
+#include "base/menu_screen.h"
 #include "base/settings.h"
 #include "base/steps.h"
 #include "base/texts.h"

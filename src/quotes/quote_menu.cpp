@@ -1,7 +1,7 @@
 #include "quotes/quote_menu.h"
 
-#include "app/main_menu.h"
 #include "base/console.h"
+#include "base/menu_screen.h"
 #include "base/steps.h"
 #include "base/texts.h"
 #include "charts/autorun.h"

@@ -1,8 +1,8 @@
 #include "utility/utility_menu.h"
 
-#include "app/main_menu.h"
 #include "base/console.h"
 #include "base/failures.h"
+#include "base/menu_screen.h"
 #include "base/status_messages.h"
 #include "base/steps.h"
 #include "base/texts.h"

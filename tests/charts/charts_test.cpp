@@ -1,7 +1,7 @@
 // Charts: scales, the chart screen's pixels, averages, the window's moves and Learn.
 #include <gtest/gtest.h>
 
-#include "app/startup.h"
+#include "base/console.h"
 #include "base/settings.h"
 #include "charts/averages.h"
 #include "charts/chart_commands.h"
