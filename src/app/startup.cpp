@@ -7,6 +7,7 @@
 #include "base/failures.h"
 #include "base/number_text.h"
 #include "base/steps.h"
+#include "charts/autorun.h"
 #include "charts/chart_menu.h"
 #include "charts/printing.h"
 #include "comms/terminal.h"
@@ -83,6 +84,7 @@ Destination run(Program& p, Destination where) {
     case Destination::configuration: return configurationMenu(p);
     case Destination::utilityMenu: return utilityMenu(p);
     case Destination::modemParameters: return modemParametersScreen(p);
+    case Destination::autorun: runAutorun(p); return Destination::charting;
     default: return Destination::mainMenu;
     }
 }

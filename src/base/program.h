@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/chart_state.h"
 #include "base/settings.h"
-#include "charts/chart_state.h"
 #include "platform/disk/dos_files.h"
 #include "platform/disk/portfolio_lock.h"
 #include "platform/platform.h"
@@ -27,6 +27,7 @@ enum class Destination {
     utilityMenu,
     configuration,
     modemParameters, // the Modem Parameters screen of the Configuration menu
+    autorun,         // the autorun charts, then the Charting menu (after a download)
     exitProgram,
 };
 

@@ -3,9 +3,9 @@
 #pragma once
 #include <string>
 
+#include "base/chart_state.h"
 #include "base/items.h"
 #include "base/program.h"
-#include "charts/chart_state.h"
 
 namespace valomire {
 

@@ -4,7 +4,6 @@
 #include "base/menu_screen.h"
 #include "base/steps.h"
 #include "base/texts.h"
-#include "charts/autorun.h"
 #include "dialogs/portfolio_view.h"
 #include "quotes/delete_quotes.h"
 #include "quotes/download_entry.h"
@@ -52,8 +51,7 @@ Destination quoteMenu(Program& p) {
 Destination afterAutomaticReading(Program& p) {
     if (!p.autorunAfterDownload) return Destination::quoteMaintenance;
     p.autorunAfterDownload = false; // asked again at the next download
-    runAutorun(p);
-    return Destination::charting;
+    return Destination::autorun;
 }
 
 } // namespace valomire

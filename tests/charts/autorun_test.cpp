@@ -183,8 +183,9 @@ TEST(Autorun, AfterAnAutomaticReadingWhenAskedFor) {
     EXPECT_EQ(afterAutomaticReading(run.p), Destination::quoteMaintenance);
     EXPECT_TRUE(run.pages().empty());
     run.p.autorunAfterDownload = true;
-    EXPECT_EQ(afterAutomaticReading(run.p), Destination::charting);
-    EXPECT_EQ(run.pages().size(), 1u);
+    // The dispatcher runs the autorun (AutomaticDownload.TheAutorunFollowsWhenAsked shows the
+    // whole road); asked once.
+    EXPECT_EQ(afterAutomaticReading(run.p), Destination::autorun);
     EXPECT_FALSE(run.p.autorunAfterDownload);
 }
 
