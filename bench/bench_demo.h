@@ -17,7 +17,7 @@
 #include "base/settings.h"
 #include "platform/platform.h"
 #include "store/portfolio_index.h"
-#include "store/portfolio_table.h"
+#include "base/portfolio_table.h"
 #include "store/stock_files.h"
 
 namespace valomire {

@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include "quotes/download_entry.h"
 #include "store/portfolio_index.h"
-#include "store/portfolio_table.h"
+#include "base/portfolio_table.h"
 #include "store/stock_files.h"
 
 using namespace valomire;

@@ -10,7 +10,7 @@
 #include "app/config_file.h"
 #include "bench_demo.h"
 #include "store/dates.h"
-#include "store/quote_record.h"
+#include "base/quote_record.h"
 
 namespace valomire {
 namespace {

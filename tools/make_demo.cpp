@@ -29,8 +29,8 @@
 #include "platform/child_process.h"
 #include "platform/command_line.h"
 #include "store/dates.h"
-#include "store/portfolio_table.h"
-#include "store/quote_record.h"
+#include "base/portfolio_table.h"
+#include "base/quote_record.h"
 #include "store/stock_files.h"
 
 using namespace valomire;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "store/dates.h"
-#include "store/quote_record.h"
+#include "base/quote_record.h"
 
 namespace valomire::sim {
 

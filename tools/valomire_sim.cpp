@@ -46,7 +46,7 @@
 #include "platform/command_line.h"
 #include "sim_protocol.h"
 #include "store/dates.h"
-#include "store/quote_record.h"
+#include "base/quote_record.h"
 
 namespace {
 

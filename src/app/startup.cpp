@@ -100,6 +100,8 @@ int unforeseenCode(const std::exception& error) {
 // goes to the general rule of its area, which names the menu to go on at; anything else
 // that went wrong is said as a failure of its step, and the program goes on at the main
 // menu instead of ending.
+Destination withPortfolioFound(Program& p, Destination to);
+
 template<class Stretch>
 Destination guarded(Program& p, Stretch&& stretch) {
     try {
@@ -117,8 +119,17 @@ Destination guarded(Program& p, Stretch&& stretch) {
             return Destination::mainMenu;
         }
     } catch (const GoTo& goTo) {
-        return goTo.to;
+        return goTo.portfolioLost ? withPortfolioFound(p, goTo.to) : goTo.to;
     }
+}
+
+// A task whose index could not be read back goes on once a portfolio is open again: entered
+// anew or created.
+Destination withPortfolioFound(Program& p, Destination to) {
+    return guarded(p, [&] {
+        offerPortfolioCreation(p);
+        return to;
+    });
 }
 
 } // namespace

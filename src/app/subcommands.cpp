@@ -21,6 +21,7 @@
 #include "charts/chart_commands.h"
 #include "charts/chart_drawing.h"
 #include "charts/oscillator.h"
+#include "dialogs/portfolio_selection.h"
 #include "platform/command_line.h"
 #include "platform/disk/portfolio_lock.h"
 #include "platform/failure.h"
@@ -291,7 +292,7 @@ int importFiles(const Given& given) {
             reading.nameSymbol =
                 given.value("--symbol").value_or(symbolOfFileName(std::filesystem::path(name)));
             readCaptureFile(reading, service);
-            rewritePortfolioIndex(p);
+            revisePortfolioIndex(p);
             for (const StockOutcome& outcome : reading.outcomes) {
                 std::cout << outcomeText(outcome) << "\n";
                 if (!outcome.notTaken.empty()) status = somethingRefused;

@@ -12,9 +12,9 @@
 #include "platform/disk/portfolio_lock.h"
 #include "platform/platform.h"
 #include "platform/screen/graphics.h"
-#include "store/portfolio_table.h"
-#include "store/quote_record.h"
-#include "store/volume_units.h"
+#include "base/portfolio_table.h"
+#include "base/quote_record.h"
+#include "base/volume_units.h"
 
 namespace valomire {
 
@@ -34,6 +34,8 @@ enum class Destination {
 // Carries a destination from deep inside a task to the menu dispatcher.
 struct GoTo {
     Destination to;
+    // The index could not be read back: the portfolio is entered anew or created first.
+    bool portfolioLost = false;
 };
 
 struct StartLocation {

@@ -12,7 +12,7 @@
 #include "charts/printing.h"
 #include "charts/volume.h"
 #include "dialogs/stock_picker.h"
-#include "store/portfolio_table.h"
+#include "base/portfolio_table.h"
 #include "store/stock_files.h"
 
 namespace valomire {

@@ -12,7 +12,7 @@
 #include "dialogs/date_entry.h"
 #include "dialogs/portfolio_selection.h"
 #include "platform/screen/keys.h"
-#include "store/portfolio_table.h"
+#include "base/portfolio_table.h"
 
 namespace valomire {
 

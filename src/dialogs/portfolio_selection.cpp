@@ -184,6 +184,10 @@ void offerPortfolioCreation(Program& p) {
     if (!createOnRequest(p)) choosePortfolio(p);
 }
 
+void revisePortfolioIndex(Program& p) {
+    if (!rewritePortfolioIndex(p)) offerPortfolioCreation(p);
+}
+
 Continue deleteLeftoverFile(Program& p, int stepNumber) {
     DosFileSystem& fs = p.platform.files;
     // Looked for first: a read-only disk refuses even the deletion of a missing name.

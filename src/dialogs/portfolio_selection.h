@@ -16,6 +16,9 @@ void openPortfolio(Program& p, const std::string& pathText);
 // The choice "Reenter Disk/Directory" or "Create Portfolio" for the portfolio whose index
 // could not be opened; returns with a portfolio loaded.
 void offerPortfolioCreation(Program& p);
+// The index rewritten and read back ("Portfolio is being revised"); an index that can no
+// longer be opened is a portfolio to enter anew or create.
+void revisePortfolioIndex(Program& p);
 // Deletes the leftover "VALOMIRE.$$$" of the portfolio's drive, if it is there, as the given
 // step; returns the handler's continuation (portfolioPrompt: the directory is asked again).
 Continue deleteLeftoverFile(Program& p, int stepNumber);

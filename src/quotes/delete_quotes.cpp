@@ -5,6 +5,7 @@
 #include "base/steps.h"
 #include "base/texts.h"
 #include "dialogs/date_entry.h"
+#include "dialogs/portfolio_selection.h"
 #include "dialogs/stock_picker.h"
 #include "store/dates.h"
 #include "store/portfolio_index.h"
@@ -27,7 +28,7 @@ void deleteWholeStock(Program& p) {
     writeAt(p, 6, 1, "OK to delete ALL quotes (Y/N)?");
     if (!confirmed(p)) return;
     markRemoved(p.portfolio, p.currentStock, false);
-    rewritePortfolioIndex(p);
+    revisePortfolioIndex(p);
 }
 
 void deleteRange(Program& p) {
@@ -57,7 +58,7 @@ void deleteRange(Program& p) {
     }
     replaceStockFile(p, step::replaceAfterDelete);
     if (entry.quoteCount <= 0) markRemoved(p.portfolio, p.currentStock, false);
-    rewritePortfolioIndex(p);
+    revisePortfolioIndex(p);
 }
 
 } // namespace

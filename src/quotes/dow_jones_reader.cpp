@@ -5,7 +5,7 @@
 #include "base/console.h"
 #include "base/number_text.h"
 #include "store/dates.h"
-#include "store/portfolio_table.h"
+#include "base/portfolio_table.h"
 #include "store/stock_files.h"
 
 namespace valomire {

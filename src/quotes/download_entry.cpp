@@ -5,6 +5,7 @@
 #include "base/status_messages.h"
 #include "base/steps.h"
 #include "base/texts.h"
+#include "dialogs/portfolio_selection.h"
 #include "quotes/capture_readers.h"
 #include "quotes/csv_reader.h"
 #include "quotes/quote_menu.h"
@@ -147,7 +148,7 @@ void downloadEntry(Program& p) {
         // The index counts the quotes before the capture that holds them may go; an index
         // that was not saved keeps the capture.
         if (savePortfolioIndex(p)) deleteCaptureOnRequest(p, name);
-        rewritePortfolioIndex(p);
+        revisePortfolioIndex(p);
         return;
     }
 }
@@ -161,7 +162,7 @@ Destination readAutomaticCapture(Program& p, Service service) {
     p.autoMode = true;
     readToTheEnd(reading, facts);
     abandonFile(reading.file);
-    rewritePortfolioIndex(p);
+    revisePortfolioIndex(p);
     // A capture that holds quotes the portfolio did not take is the only copy of them: it
     // stays, and the user is told, whatever comes after the reading.
     if (reading.refused > 0) {

@@ -5,6 +5,7 @@
 #include "base/status_messages.h"
 #include "base/steps.h"
 #include "dialogs/date_entry.h"
+#include "dialogs/portfolio_selection.h"
 #include "dialogs/stock_picker.h"
 #include "quotes/sort.h"
 #include "store/dates.h"
@@ -83,7 +84,7 @@ void finish(Program& p) {
         p.sortNeeded = false;
     }
     closeAllFiles(p);
-    rewritePortfolioIndex(p);
+    revisePortfolioIndex(p);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "base/console.h"
 #include "base/failures.h"
 #include "base/steps.h"
-#include "dialogs/portfolio_selection.h"
 #include "store/portfolio_change.h"
 #include "store/stock_files.h"
 
@@ -104,7 +103,7 @@ bool savePortfolioIndex(Program& p) {
     }
 }
 
-void rewritePortfolioIndex(Program& p) {
+bool rewritePortfolioIndex(Program& p) {
     DosFileSystem& fs = p.platform.files;
     Screen& screen = p.platform.screen;
     for (;;) {
@@ -127,12 +126,7 @@ void rewritePortfolioIndex(Program& p) {
         }
         if (!again) break;
     }
-    reloadPortfolioIndex(p);
-}
-
-void reloadPortfolioIndex(Program& p) {
-    // An index that cannot be opened again is a portfolio to enter anew or to create.
-    if (!loadPortfolioIndex(p)) offerPortfolioCreation(p);
+    return loadPortfolioIndex(p);
 }
 
 } // namespace valomire

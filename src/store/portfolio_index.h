@@ -12,8 +12,9 @@ namespace valomire {
 // portfolio. A damaged index is reported and leads to the Utility Menu.
 bool loadPortfolioIndex(Program& p);
 // "Portfolio is being revised": the table into "MKTUPD", which then takes the place of
-// "PORTFILE"; the files of removed stocks deleted; the index loaded again.
-void rewritePortfolioIndex(Program& p);
+// "PORTFILE"; the files of removed stocks deleted; the index loaded again. False when it
+// could not be opened again: the portfolio is to be entered anew or created.
+[[nodiscard]] bool rewritePortfolioIndex(Program& p);
 // The table written as the index, in place of the old one in one step, with nothing on the
 // screen: how a task counts what it has stored as it goes. A failure repeats it as the
 // rewrite's does; false when the user gave up (then "Portfolio index not saved").
@@ -23,8 +24,5 @@ bool savePortfolioIndex(Program& p);
 // scratch files written (keepUnitsOfHeldStocks first, so that both agree with the table).
 std::vector<Replacement> indexReplacements(Program& p);
 void writeIndexScratches(Program& p);
-// The table read again from the index after it was written or given up; an index that
-// cannot be opened leads to "Reenter Disk/Directory" or "Create Portfolio".
-void reloadPortfolioIndex(Program& p);
 
 } // namespace valomire

@@ -212,8 +212,7 @@ void replaceStockFile(Program& p, int stepNumber) {
     discardChange(fs, p.portfolioPathPrefix, change);
     p.messageText = "Stock file not changed";
     showMessageAndWait(p);
-    reloadPortfolioIndex(p);
-    throw GoTo{areaMenu(stepNumber)};
+    throw GoTo{areaMenu(stepNumber), !loadPortfolioIndex(p)};
 }
 
 StockStats emptyStockStats() {

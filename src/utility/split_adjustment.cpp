@@ -8,6 +8,7 @@
 #include "base/steps.h"
 #include "base/texts.h"
 #include "dialogs/date_entry.h"
+#include "dialogs/portfolio_selection.h"
 #include "dialogs/stock_picker.h"
 #include "store/dates.h"
 #include "store/portfolio_index.h"
@@ -108,7 +109,7 @@ void splitAdjustment(Program& p) {
         }
         writeScratchRecords(p, adjusted);
         finishStockRewrite(p, step::replaceAfterSplit);
-        rewritePortfolioIndex(p);
+        revisePortfolioIndex(p);
         return;
     }
 }

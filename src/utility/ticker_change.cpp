@@ -5,6 +5,7 @@
 #include "base/status_messages.h"
 #include "base/steps.h"
 #include "base/texts.h"
+#include "dialogs/portfolio_selection.h"
 #include "dialogs/stock_picker.h"
 #include "store/portfolio_index.h"
 #include "store/stock_files.h"
@@ -44,7 +45,7 @@ void changeTickerSymbol(Program& p) {
         PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(row)];
         holdInHundreds(p.volumeUnits, symbol, heldInHundreds(p.volumeUnits, entry.symbol));
         entry.symbol = symbol8(symbol);
-        rewritePortfolioIndex(p);
+        revisePortfolioIndex(p);
         runStep(p, step::deleteOldTickerFile, [&] { deleteFile(p.platform.files, oldFile); });
         return;
     }

@@ -95,7 +95,7 @@ void restoreAll(Program& p) {
         rebuildRowFromRecords(p.portfolio.rows[static_cast<std::size_t>(row)], bytes);
     }
     closeAllFiles(p);
-    rewritePortfolioIndex(p);
+    revisePortfolioIndex(p);
     if (cut) showStatus(p, 7);
 }
 
@@ -135,7 +135,7 @@ void addOne(Program& p) {
         abandonFile(p.channels[channel::stock]);
         rebuildRowFromRecords(entry, stockFileBytes(p, stockFileName(p)));
         closeAllFiles(p);
-        rewritePortfolioIndex(p);
+        revisePortfolioIndex(p);
         return;
     }
 }

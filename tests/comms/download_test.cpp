@@ -10,7 +10,7 @@
 #include "base/settings.h"
 #include "comms/download_list.h"
 #include "store/dates.h"
-#include "store/portfolio_table.h"
+#include "base/portfolio_table.h"
 #include "support/harness.h"
 
 namespace valomire::testing {

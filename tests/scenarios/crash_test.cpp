@@ -15,8 +15,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "store/portfolio_table.h"
-#include "store/quote_record.h"
+#include "base/portfolio_table.h"
+#include "base/quote_record.h"
 #include "support/harness.h"
 
 namespace valomire::testing {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include "store/portfolio_table.h"
+#include "base/portfolio_table.h"
 #include "support/harness.h"
 
 namespace valomire::testing {

@@ -107,7 +107,7 @@ TEST(RewritePortfolioIndex, RemovedRowsGoWithOrWithoutTheirFiles) {
     markRemoved(s.p.portfolio, 1, false);
     markRemoved(s.p.portfolio, 2, true);
     s.p.portfolio.rows[static_cast<std::size_t>(addStock(s.p.portfolio, "NOFILE"))].quoteCount = -1;
-    rewritePortfolioIndex(s.p);
+    EXPECT_TRUE(rewritePortfolioIndex(s.p));
     EXPECT_EQ(readFile(s.dir / "PORTFILE"), " 1 \r\n\"STAY    \",1,0,0,0,0,0,0,0\r\n");
     EXPECT_FALSE(std::filesystem::exists(s.dir / "GONE.STK"));
     EXPECT_TRUE(std::filesystem::exists(s.dir / "KEPT.STK"));
@@ -125,7 +125,7 @@ TEST(RewritePortfolioIndex, AHostileSymbolNeverDeletesAFile) {
     writeFile(s.dir / "sub" / "PORTFILE", " 1 \r\n\"..\\OUTSIDE\",0,0,0,0,0,0,0,0\r\n");
     ASSERT_TRUE(loadPortfolioIndex(s.p));
     s.p.portfolio.rows[1].quoteCount = -1;
-    rewritePortfolioIndex(s.p);
+    EXPECT_TRUE(rewritePortfolioIndex(s.p));
     EXPECT_EQ(readFile(s.dir / "OUTSIDE.STK"), "keep");
     EXPECT_EQ(readFile(s.dir / "sub" / "PORTFILE"), " 0 \r\n");
 }
@@ -139,7 +139,7 @@ TEST(RewritePortfolioIndex, AnInterruptionLeavesTheOldIndexOrTheNew) {
             addStock(s.p.portfolio, "NEW");
             s.platform.files.faults = {{FileOp::any, nth, failure::diskFull, fromThenOn}};
             try {
-                rewritePortfolioIndex(s.p); // a failure shows a message: no key stops the run
+                (void)rewritePortfolioIndex(s.p); // a failure shows a message: no key stops the run
             } catch (const ProgramEnd&) {
             }
             std::string now = readFile(s.dir / "PORTFILE");
@@ -152,7 +152,7 @@ TEST(RewritePortfolioIndex, AFailureIsReportedAndTheRewriteStartsAgain) {
     Store s("{snap full}x");
     addStock(s.p.portfolio, "NEW");
     s.platform.files.faults = {{FileOp::write, 1, failure::diskFull}};
-    rewritePortfolioIndex(s.p);
+    EXPECT_TRUE(rewritePortfolioIndex(s.p));
     EXPECT_NE(s.snap("full").find("==Disk is full=="), std::string::npos);
     EXPECT_NE(s.snap("full").find("Portfolio is being revised"), std::string::npos);
     EXPECT_EQ(readFile(s.dir / "PORTFILE"), " 1 \r\n\"NEW     \",0,0,0,0,0,0,0,0\r\n");

@@ -14,7 +14,7 @@
 #include "platform/headless/snapshot.h"
 #include "store/dates.h"
 #include "store/portfolio_index.h"
-#include "store/portfolio_table.h"
+#include "base/portfolio_table.h"
 #include "store/stock_files.h"
 
 namespace valomire::testing {

@@ -8,7 +8,7 @@
 
 #include "base/program.h"
 #include "platform/platform.h"
-#include "store/quote_record.h"
+#include "base/quote_record.h"
 
 namespace valomire::testing {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "store/dates.h"
-#include "store/portfolio_table.h"
+#include "base/portfolio_table.h"
 #include "support/harness.h"
 #include "utility/export.h"
 #include "utility/split_adjustment.h"

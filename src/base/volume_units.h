@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/portfolio_table.h"
+#include "base/portfolio_table.h"
 
 namespace valomire {
 

@@ -1,4 +1,4 @@
-#include "store/portfolio_table.h"
+#include "base/portfolio_table.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "store/volume_units.h"
+#include "base/volume_units.h"
 
 #include <algorithm>
 
-#include "store/portfolio_table.h"
+#include "base/portfolio_table.h"
 
 namespace valomire {
 

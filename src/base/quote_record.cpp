@@ -1,4 +1,4 @@
-#include "store/quote_record.h"
+#include "base/quote_record.h"
 
 #include <bit>
 #include <cstdint>
