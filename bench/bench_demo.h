@@ -13,11 +13,11 @@
 #include <unistd.h>
 
 #include "app/startup.h"
+#include "base/portfolio_table.h"
 #include "base/program.h"
 #include "base/settings.h"
 #include "platform/platform.h"
 #include "store/portfolio_index.h"
-#include "base/portfolio_table.h"
 #include "store/stock_files.h"
 
 namespace valomire {

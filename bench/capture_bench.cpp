@@ -12,10 +12,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "base/portfolio_table.h"
 #include "platform/platform.h"
 #include "quotes/download_entry.h"
 #include "store/portfolio_index.h"
-#include "base/portfolio_table.h"
 #include "store/stock_files.h"
 
 using namespace valomire;

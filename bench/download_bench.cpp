@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "app/config_file.h"
+#include "base/quote_record.h"
 #include "bench_demo.h"
 #include "store/dates.h"
-#include "base/quote_record.h"
 
 namespace valomire {
 namespace {

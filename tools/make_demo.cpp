@@ -25,12 +25,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/portfolio_table.h"
+#include "base/quote_record.h"
 #include "base/settings.h"
 #include "platform/child_process.h"
 #include "platform/command_line.h"
 #include "store/dates.h"
-#include "base/portfolio_table.h"
-#include "base/quote_record.h"
 #include "store/stock_files.h"
 
 using namespace valomire;

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store/dates.h"
 #include "base/quote_record.h"
+#include "store/dates.h"
 
 namespace valomire::sim {
 

@@ -43,10 +43,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/quote_record.h"
 #include "platform/command_line.h"
 #include "sim_protocol.h"
 #include "store/dates.h"
-#include "base/quote_record.h"
 
 namespace {
 

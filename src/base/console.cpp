@@ -49,8 +49,8 @@ int menuChoice(Program& p) {
     }
 }
 
-std::string fieldEditor(Program& p, int row, int column, std::string_view prompt, int maxLength,
-                        CharClass charClass, std::optional<KeyPress> firstKey) {
+Entry fieldEditor(Program& p, int row, int column, std::string_view prompt, int maxLength,
+                  CharClass charClass, std::optional<KeyPress> firstKey) {
     Screen& screen = p.platform.screen;
     writeAt(p, row, column, std::string(prompt) + ":");
     writeAtCursor(screen, std::string(static_cast<std::size_t>(std::max(maxLength, 0)), '_'));
@@ -58,15 +58,14 @@ std::string fieldEditor(Program& p, int row, int column, std::string_view prompt
                      '_', firstKey);
 }
 
-std::string fieldKeys(Program& p, int row, int fieldColumn, int maxLength, CharClass charClass,
-                      char blank, std::optional<KeyPress> firstKey) {
+Entry fieldKeys(Program& p, int row, int fieldColumn, int maxLength, CharClass charClass,
+                char blank, std::optional<KeyPress> firstKey) {
     Screen& screen = p.platform.screen;
     const int lastColumn = screen.text.width;
     auto cursorTo = [&](int count) {
         moveCursor(screen, row, std::min(fieldColumn + count, lastColumn));
     };
-    p.entryText.clear();
-    p.entryLength = 0;
+    Entry entry;
     bool cursorWasVisible = screen.text.cursorVisible;
     setCursorVisible(screen, true);
     cursorTo(0);
@@ -75,31 +74,27 @@ std::string fieldKeys(Program& p, int row, int fieldColumn, int maxLength, CharC
         firstKey.reset();
         if (key.code == 13) break;
         if (key.code == 27) {
-            p.entryText.clear();
-            p.entryLength = 0;
-            p.entryStatus = 99;
+            entry = Entry{"", 99};
             break;
         }
+        const int length = entry.length();
         if (key.code == 8) {
-            if (p.entryLength == 0) continue;
-            --p.entryLength;
-            p.entryText.pop_back();
-            if (fieldColumn + p.entryLength <= lastColumn)
-                writeAt(p, row, fieldColumn + p.entryLength, std::string(1, blank));
-            cursorTo(p.entryLength);
+            if (length == 0) continue;
+            entry.text.pop_back();
+            if (fieldColumn + length - 1 <= lastColumn)
+                writeAt(p, row, fieldColumn + length - 1, std::string(1, blank));
+            cursorTo(length - 1);
             continue;
         }
-        bool refused = (p.entryLength == 0 && key.code == ' ') || p.entryLength >= maxLength ||
+        bool refused = (length == 0 && key.code == ' ') || length >= maxLength ||
                        !inCharClass(charClass, key.code);
         if (refused) continue;
-        if (fieldColumn + p.entryLength <= lastColumn)
-            writeAt(p, row, fieldColumn + p.entryLength, key.text);
-        p.entryText += key.text;
-        ++p.entryLength;
-        cursorTo(p.entryLength);
+        if (fieldColumn + length <= lastColumn) writeAt(p, row, fieldColumn + length, key.text);
+        entry.text += key.text;
+        cursorTo(length + 1);
     }
     setCursorVisible(screen, cursorWasVisible);
-    return p.entryText;
+    return entry;
 }
 
 void showMessageAndWait(Program& p) {

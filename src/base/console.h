@@ -26,16 +26,22 @@ KeyPress readKey(Program& p);
 bool discardTypedKeys(Program& p);
 // A menu digit 1 to 9; Esc gives 9; every other key is passed over.
 int menuChoice(Program& p);
+// What an entry field read: the text typed, or an empty text and status 99 after Esc.
+struct Entry {
+    std::string text;
+    int status = 0;
+    int length() const { return static_cast<int>(text.size()); }
+    bool escaped() const { return status == 99; }
+};
+
 // The one-line entry: the prompt and ":" at (row, column), then the field of underscores.
-// Leaves the text in p.entryText and its length in p.entryLength; Esc leaves an empty
-// text and entryStatus 99.
 // A first key already read elsewhere is taken as the field's first key.
-std::string fieldEditor(Program& p, int row, int column, std::string_view prompt, int maxLength,
-                        CharClass charClass, std::optional<KeyPress> firstKey = std::nullopt);
+Entry fieldEditor(Program& p, int row, int column, std::string_view prompt, int maxLength,
+                  CharClass charClass, std::optional<KeyPress> firstKey = std::nullopt);
 // The entry's key loop alone, its field starting at (row, column), with no prompt and no
 // underscores of its own: Backspace leaves `blank` where a character was.
-std::string fieldKeys(Program& p, int row, int column, int maxLength, CharClass charClass,
-                      char blank, std::optional<KeyPress> firstKey = std::nullopt);
+Entry fieldKeys(Program& p, int row, int column, int maxLength, CharClass charClass, char blank,
+                std::optional<KeyPress> firstKey = std::nullopt);
 
 // "==" messageText "==" on row 25, a key, then the row cleared.
 void showMessageAndWait(Program& p);

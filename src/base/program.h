@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "base/chart_state.h"
+#include "base/portfolio_table.h"
+#include "base/quote_record.h"
 #include "base/settings.h"
+#include "base/volume_units.h"
 #include "platform/disk/dos_files.h"
 #include "platform/disk/portfolio_lock.h"
 #include "platform/platform.h"
 #include "platform/screen/graphics.h"
-#include "base/portfolio_table.h"
-#include "base/quote_record.h"
-#include "base/volume_units.h"
 
 namespace valomire {
 
@@ -130,8 +130,9 @@ struct Program {
     int scratchRecord = 0;             // the record of "MKTUPD" last written
     std::string lastReadRecord;        // its bytes, for copying unchanged
     // A reader of a long capture appends many quotes at once: they are gathered here and
-    // written when it finishes with the stock, or before the file is read. Appends that a
-    // failure leaves behind here are never counted, so dropping them loses nothing.
+    // written when it finishes with the stock (syncStockFile), before anything reads the
+    // file. Appends that a failure leaves behind here are never counted, so dropping them
+    // loses nothing.
     bool gatherAppends = false;
     std::vector<QuoteRecord> gatheredQuotes;
     int gatheredFirstRecord = 0;
@@ -142,8 +143,6 @@ struct Program {
                                                    "Close", "MAv",    "MAv"};
 
     KeyPress lastKey;
-    std::string entryText;
-    int entryLength = 0;
     int entryStatus = 0;
     std::string messageText;
 

@@ -3,6 +3,7 @@
 #include "base/console.h"
 #include "base/failures.h"
 #include "base/number_text.h"
+#include "base/portfolio_table.h"
 #include "base/steps.h"
 #include "charts/averages.h"
 #include "charts/chart_drawing.h"
@@ -12,7 +13,6 @@
 #include "charts/printing.h"
 #include "charts/volume.h"
 #include "dialogs/stock_picker.h"
-#include "base/portfolio_table.h"
 #include "store/stock_files.h"
 
 namespace valomire {

@@ -120,9 +120,9 @@ void defineAverage(Program& p) {
     if (average.period != 0) removeAverage(p, k);
     for (;;) {
         auto band = askChartNumber(p, "Band Percent, <Rtn> for No Band");
-        if (p.entryStatus == 99) return;
-        if (band && *band > 99) continue;
-        average.bandPercent = band.value_or(0);
+        if (band.escaped) return;
+        if (band.value && *band.value > 99) continue;
+        average.bandPercent = band.value.value_or(0);
         break;
     }
     showChartPrompt(p, "Simple  Weighted  Exponential");
@@ -140,7 +140,7 @@ void defineAverage(Program& p) {
             chosen = false;
     }
     for (;;) {
-        auto period = askChartNumber(p, "Enter Moving Average Period <550");
+        auto period = askChartNumber(p, "Enter Moving Average Period <550").value;
         if (!period) return;
         if (*period == 0 || *period > 549) continue;
         average.period = *period;

@@ -38,8 +38,7 @@ void moveWindow(Program& p, int rows) {
 // "How many weeks": five rows a week; nothing after an empty entry or Esc.
 std::optional<int> askWeeks(Program& p) {
     writeAt(p, 25, 1, blankLine);
-    p.entryStatus = 0;
-    std::string text = fieldEditor(p, 25, 1, "How many weeks", 3, CharClass::DigitChars);
+    std::string text = fieldEditor(p, 25, 1, "How many weeks", 3, CharClass::DigitChars).text;
     if (text.empty()) return std::nullopt;
     return nearest(static_cast<float>(valueOf(text)) * 5);
 }

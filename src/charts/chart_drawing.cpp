@@ -263,12 +263,11 @@ void showProgress(Program& p, int left) {
     writeAt(p, 25, 13, std::to_string(left) + " ");
 }
 
-std::optional<int> askChartNumber(Program& p, std::string_view prompt) {
+ChartNumber askChartNumber(Program& p, std::string_view prompt) {
     writeAt(p, 25, 1, blankLine);
-    p.entryStatus = 0;
-    std::string text = fieldEditor(p, 25, 1, prompt, 3, CharClass::DigitChars);
-    if (text.empty()) return std::nullopt;
-    return nearest(static_cast<float>(valueOf(text)));
+    Entry entry = fieldEditor(p, 25, 1, prompt, 3, CharClass::DigitChars);
+    if (entry.text.empty()) return {std::nullopt, entry.escaped()};
+    return {nearest(static_cast<float>(valueOf(entry.text)))};
 }
 
 void clearLowerPanel(Program& p) {

@@ -40,9 +40,13 @@ void drawReferenceLines(Program& p);
 std::string chartSymbol(const Program& p);
 // The countdown of a computation at row 25, column 13.
 void showProgress(Program& p, int left);
-// A field of at most three digits on row 25 with a prompt: its value, nearest; nothing for
-// an empty entry or Esc (which leaves entryStatus 99).
-std::optional<int> askChartNumber(Program& p, std::string_view prompt);
+// A field of at most three digits on row 25 with a prompt: its value, nearest; no value for
+// an empty entry or Esc (which the answer tells).
+struct ChartNumber {
+    std::optional<int> value;
+    bool escaped = false;
+};
+ChartNumber askChartNumber(Program& p, std::string_view prompt);
 
 // The pixel column of a window row.
 inline int barX(const Program& p, int row) {

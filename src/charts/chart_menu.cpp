@@ -49,17 +49,17 @@ bool askStartDate(Program& p) {
     for (;;) {
         writeAt(p, 6, 1, blankLine);
         writeAt(p, 6, 5, "Start");
-        auto date = enterDate(p, 6, 11);
-        if (p.entryStatus == 99) return false;
-        if (p.entryLength == 0) {
+        DateEntry entered = enterDate(p, 6, 11);
+        if (entered.status == 99) return false;
+        if (entered.length == 0) {
             p.chart.startDate = 0;
             return true;
         }
-        if (date) {
-            p.chart.startDate = *date;
+        if (entered.date) {
+            p.chart.startDate = *entered.date;
             return true;
         }
-        showStatus(p, p.entryStatus);
+        showStatus(p, entered.status);
     }
 }
 
@@ -151,9 +151,10 @@ ChartExit chooseChart(Program& p) {
             showEmptyPortfolio(p);
             return ChartExit::chartingMenu;
         }
-        do pickStock(p);
-        while (p.entryLength != 0 && p.entryStatus != 0);
-        if (p.entryLength == 0) return ChartExit::chartingMenu;
+        Pick pick;
+        do pick = pickStock(p);
+        while (!pick.left() && !pick.found());
+        if (pick.left()) return ChartExit::chartingMenu;
         if (!askStartDate(p)) continue;
         p.chart.logScale = false;
         if (loadChart(p) == ChartExit::chartingMenu) return ChartExit::chartingMenu;

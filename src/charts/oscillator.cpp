@@ -123,7 +123,7 @@ void drawOscillator(Program& p) {
 
 void defineRelativeStrength(Program& p) {
     for (;;) {
-        auto period = askChartNumber(p, "Enter Relative Period");
+        auto period = askChartNumber(p, "Enter Relative Period").value;
         if (!period) return;
         if (*period < 1) continue;
         p.chart.relativePeriod = *period;

@@ -85,8 +85,8 @@ void portfolioBox(Program& p, int row, int column) {
 // The name typed after "===File name:"; empty for Esc or nothing.
 std::string captureFileName(Program& p) {
     printText(p, "===File name:");
-    p.entryStatus = 0;
-    return fieldKeys(p, text(p).cursorRow, text(p).cursorColumn, 12, CharClass::SymbolChars, ' ');
+    return fieldKeys(p, text(p).cursorRow, text(p).cursorColumn, 12, CharClass::SymbolChars, ' ')
+        .text;
 }
 
 void startCapture(Program& p) {

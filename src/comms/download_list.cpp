@@ -5,6 +5,7 @@
 #include "base/console.h"
 #include "base/failures.h"
 #include "base/number_text.h"
+#include "base/portfolio_table.h"
 #include "base/status_messages.h"
 #include "base/texts.h"
 #include "comms/scripts.h"
@@ -12,7 +13,6 @@
 #include "dialogs/date_entry.h"
 #include "dialogs/portfolio_selection.h"
 #include "platform/screen/keys.h"
-#include "base/portfolio_table.h"
 
 namespace valomire {
 
@@ -161,13 +161,13 @@ bool confirmThroughDate(Program& p) {
         for (;;) {
             writeAt(p, 5, 1, blankLine);
             writeAt(p, 5, 3, "Through");
-            auto entered = enterDate(p, 5, 11);
-            if (p.entryStatus == 99 || p.entryLength == 0) {
+            DateEntry entered = enterDate(p, 5, 11);
+            if (entered.status == 99 || entered.length == 0) {
                 if (!date) return false; // nothing to go back to
                 break;
             }
-            if (entered) {
-                date = tradingDayThrough(*entered);
+            if (entered.date) {
+                date = tradingDayThrough(*entered.date);
                 break;
             }
         }
@@ -184,8 +184,7 @@ void addSymbol(Program& p) {
     std::string symbol;
     for (;;) {
         writeAt(p, 25, 1, blankLine);
-        p.entryStatus = 0;
-        symbol = fieldEditor(p, 25, 4, "Stock Symbol", 8, CharClass::SymbolChars);
+        symbol = fieldEditor(p, 25, 4, "Stock Symbol", 8, CharClass::SymbolChars).text;
         if (symbol.empty()) {
             drawPrompts(p); // row 25 cleared, and the commands shown again
             return;
@@ -230,14 +229,15 @@ void changeFrom(Program& p) {
     for (;;) {
         writeAt(p, 25, 1, blankLine);
         writeAt(p, 25, 3, "From");
-        auto date = enterDate(p, 25, 8);
-        if (p.entryStatus == 99 || p.entryLength == 0) break;
-        if (!date) {
-            showStatus(p, p.entryStatus);
+        DateEntry entered = enterDate(p, 25, 8);
+        if (entered.status == 99 || entered.length == 0) break;
+        if (!entered.date) {
+            showStatus(p, entered.status);
             continue;
         }
+        const TradingDate date = *entered.date;
         DownloadRow& row = rowAt(p, t.top + t.cursor);
-        const int from = tradingDayOnOrAfter(dayOf(*date));
+        const int from = tradingDayOnOrAfter(dayOf(date));
         row.from = fromDayNumber(from);
         row.days = countTradingDays(from, dayOf(t.throughDate));
         writeAt(p, listTop + t.cursor, 3, rowText(p, t.top + t.cursor).substr(1));

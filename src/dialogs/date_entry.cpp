@@ -6,52 +6,39 @@
 
 namespace valomire {
 
-std::optional<TradingDate> enterDate(Program& p, int row, int column) {
-    p.entryStatus = 0;
-    std::string digits = fieldEditor(p, row, column, "Date (YYMMDD)", 6, CharClass::DigitChars);
-    if (p.entryStatus == 99) return std::nullopt;
-    if (p.entryLength < 6) {
-        p.entryStatus = 6;
-        return std::nullopt;
-    }
-    return checkDate(p, digits);
+DateEntry enterDate(Program& p, int row, int column) {
+    Entry entry = fieldEditor(p, row, column, "Date (YYMMDD)", 6, CharClass::DigitChars);
+    if (entry.escaped()) return {std::nullopt, 0, 99};
+    std::optional<TradingDate> date;
+    if (entry.length() == 6) date = checkDate(entry.text);
+    return {date, entry.length(), date ? 0 : 6};
 }
 
-DateRange enterDateRange(Program& p) {
-    DateRange range;
+namespace {
+
+// One end of a range at its row, asked until it is a date or empty (then `unlimited`);
+// nothing after Esc.
+std::optional<TradingDate> enterRangeEnd(Program& p, int row, int column, std::string_view label,
+                                         TradingDate unlimited) {
     for (;;) {
-        for (;;) {
-            writeAt(p, 6, 5, "Start");
-            auto start = enterDate(p, 6, 11);
-            if (p.entryStatus == 99) return range;
-            if (p.entryLength == 0) {
-                range.start = 0;
-                break;
-            }
-            if (start) {
-                range.start = *start;
-                break;
-            }
-            showStatus(p, p.entryStatus);
-        }
-        for (;;) {
-            writeAt(p, 8, 7, "End");
-            auto end = enterDate(p, 8, 11);
-            if (p.entryStatus == 99) return range;
-            if (p.entryLength == 0) {
-                range.end = latestDate;
-                break;
-            }
-            if (end) {
-                range.end = *end;
-                break;
-            }
-            showStatus(p, p.entryStatus);
-        }
-        if (range.end >= range.start) {
-            p.entryStatus = 0;
-            return range;
-        }
+        writeAt(p, row, column, label);
+        DateEntry entered = enterDate(p, row, 11);
+        if (entered.status == 99) return std::nullopt;
+        if (entered.length == 0) return unlimited;
+        if (entered.date) return entered.date;
+        showStatus(p, entered.status);
+    }
+}
+
+} // namespace
+
+std::optional<DateRange> enterDateRange(Program& p) {
+    for (;;) {
+        auto start = enterRangeEnd(p, 6, 5, "Start", 0);
+        if (!start) return std::nullopt;
+        auto end = enterRangeEnd(p, 8, 7, "End", latestDate);
+        if (!end) return std::nullopt;
+        if (*end >= *start) return DateRange{*start, *end};
         showStatus(p, 3);
     }
 }
@@ -64,9 +51,7 @@ std::optional<DateRange> askAllQuotesOrRange(Program& p, std::string_view verb) 
         if (code == 27) return std::nullopt;
         if (code == 'Y' || code == 13) return DateRange{};
         if (code != 'N') continue;
-        DateRange range = enterDateRange(p);
-        if (p.entryStatus == 99) return std::nullopt;
-        return range;
+        return enterDateRange(p);
     }
 }
 

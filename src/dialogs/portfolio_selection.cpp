@@ -16,8 +16,7 @@ constexpr std::string_view promptCharacter = "\x10"; // a right-pointing triangl
 
 // The field of the prompt screen; an empty entry stands for the current portfolio.
 std::string askForPath(Program& p) {
-    p.entryStatus = 0;
-    std::string text = fieldEditor(p, 6, 5, promptCharacter, 20, CharClass::PathChars);
+    std::string text = fieldEditor(p, 6, 5, promptCharacter, 20, CharClass::PathChars).text;
     return text.empty() ? p.portfolioPath : text;
 }
 

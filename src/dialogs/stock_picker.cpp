@@ -35,28 +35,25 @@ void highlight(Program& p, int entry) {
 }
 
 // The plain "Stock Symbol" field, asked until the symbol holds no ".".
-std::string typedSymbol(Program& p, std::optional<KeyPress> firstKey) {
+Entry typedSymbol(Program& p, std::optional<KeyPress> firstKey) {
     for (;;) {
-        std::string text =
-            fieldEditor(p, 4, 5, "Stock Symbol", 8, CharClass::SymbolChars, firstKey);
+        Entry entry = fieldEditor(p, 4, 5, "Stock Symbol", 8, CharClass::SymbolChars, firstKey);
         firstKey.reset();
-        if (text.find('.') == std::string::npos) return text;
+        if (entry.text.find('.') == std::string::npos) return entry;
     }
 }
 
-void lookUp(Program& p, const std::string& choice) {
+Pick lookUp(Program& p, const std::string& choice, int length) {
     nameStock(p, choice);
     p.currentStock = findStock(p.portfolio, p.stockSymbolSlot);
-    if (p.currentStock == 0) showStatus(p, 2);
+    if (p.currentStock != 0) return {length, 0};
+    showStatus(p, 2);
+    return {length, 2};
 }
 
-void pickFromEmptyPortfolio(Program& p) {
-    std::string text = typedSymbol(p, std::nullopt);
-    if (p.entryLength == 0) {
-        p.entryStatus = p.entryStatus == 99 ? 99 : 5;
-        return;
-    }
-    lookUp(p, text);
+Pick lookUpTyped(Program& p, const Entry& typed) {
+    if (typed.text.empty()) return {0, typed.status};
+    return lookUp(p, typed.text, typed.length());
 }
 
 } // namespace
@@ -82,12 +79,12 @@ int movedEntry(int current, int scanCode, int count) {
     }
 }
 
-void pickStock(Program& p) {
-    p.entryStatus = 0;
+Pick pickStock(Program& p) {
     p.currentStock = 0;
     if (p.portfolio.count == 0) {
-        pickFromEmptyPortfolio(p);
-        return;
+        Entry typed = typedSymbol(p, std::nullopt);
+        if (typed.text.empty()) return {0, typed.escaped() ? 99 : 5};
+        return lookUpTyped(p, typed);
     }
     writeAt(p, 4, 5, "Stock Symbol:");
     writeAt(p, 25, 2, "Select or Enter stock, <Esc> to exit");
@@ -100,15 +97,9 @@ void pickStock(Program& p) {
         if (key.code == 13) {
             std::string choice = symbolOf(p, current);
             clearListArea(p);
-            p.entryLength = 8;
-            lookUp(p, choice);
-            return;
+            return lookUp(p, choice, 8);
         }
-        if (key.code == 27) {
-            p.entryLength = 0;
-            p.entryStatus = 99;
-            return;
-        }
+        if (key.code == 27) return {0, 99};
         if (key.code == 0) {
             int moved = movedEntry(current, key.ext, p.portfolio.count);
             if (moved == current) continue;
@@ -120,18 +111,15 @@ void pickStock(Program& p) {
         // Any other key starts a typed symbol, as its first character.
         clearListArea(p);
         writeAt(p, 4, 18, std::string(8, '_'));
-        std::string text = typedSymbol(p, key);
-        if (p.entryLength == 0) return;
-        lookUp(p, text);
-        return;
+        return lookUpTyped(p, typedSymbol(p, key));
     }
 }
 
 bool pickStockWithFile(Program& p, int openStepNumber) {
     for (;;) {
-        pickStock(p);
-        if (p.entryLength == 0) return false;
-        if (p.entryStatus == 0 && openExistingStockFile(p, openStepNumber)) return true;
+        Pick pick = pickStock(p);
+        if (pick.left()) return false;
+        if (pick.found() && openExistingStockFile(p, openStepNumber)) return true;
     }
 }
 

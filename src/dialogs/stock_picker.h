@@ -1,13 +1,20 @@
 // The stock picker that every task asks for its stock: a highlight moved over the
-// portfolio's symbols with the cursor keys, or a symbol typed. It leaves currentStock, the
-// symbol in the stock-file name slot, the entry length (0: the user left) and entryStatus
-// (0 found, 2 not in the portfolio, 5 nothing typed for an empty portfolio, 99 Esc).
+// portfolio's symbols with the cursor keys, or a symbol typed. It leaves currentStock and
+// the symbol in the stock-file name slot.
 #pragma once
 #include "base/program.h"
 
 namespace valomire {
 
-void pickStock(Program& p);
+// What the picker gave: the length of the symbol chosen (0: the user left) and the status
+// (0 found, 2 not in the portfolio, 5 nothing typed for an empty portfolio, 99 Esc).
+struct Pick {
+    int length = 0;
+    int status = 0;
+    bool left() const { return length == 0; }
+    bool found() const { return length != 0 && status == 0; }
+};
+Pick pickStock(Program& p);
 // The entry of the list the highlight moves to from `current` by a cursor key, N entries.
 int movedEntry(int current, int scanCode, int count);
 // The picker until it gives a stock of the portfolio whose file is there, opened as the

@@ -169,32 +169,32 @@ bool isDatesOwnText(std::string_view text) {
 
 } // namespace
 
-bool storeQuote(CaptureReading& reading, std::string_view dateText) {
+int storeQuote(CaptureReading& reading, QuoteRecord quote, std::string_view dateText) {
     Program& p = reading.p;
     // The date as the screens show it; one that is no date, as the capture wrote it.
-    const TradingDate read = p.currentQuote.date;
+    const TradingDate read = quote.date;
     std::string date(isDatesOwnText(dateText) || (!isValidDate(read) && !dateText.empty())
                          ? std::string(dateText)
                          : valomire::dateText(read));
     date.resize(std::max<std::size_t>(date.size(), 8), ' '); // blanks after a short one
     writeAt(p, 5, 1, date);
-    if (reading.hundreds) p.currentQuote.volume = volumeInHundreds(p.currentQuote.volume);
-    validateQuote(p);
+    if (reading.hundreds) quote.volume = volumeInHundreds(quote.volume);
+    const int refusal = validateQuote(p, quote);
     p.stepNumber = reading.readStep;
-    if (p.entryStatus != 0) {
-        refuse(reading, whyOfStatus(p.entryStatus), dateText);
-        return false;
+    if (refusal != 0) {
+        refuse(reading, whyOfStatus(refusal), dateText);
+        return refusal;
     }
     ++reading.storedInStock;
     StockStats& stats = currentEntry(p).stats;
     if (p.quoteCount == 0)
-        stats.lastDate = p.currentQuote.date;
-    else if (p.currentQuote.date <= stats.lastDate)
+        stats.lastDate = quote.date;
+    else if (quote.date <= stats.lastDate)
         p.sortNeeded = true;
-    updateStockStats(p);
-    writeNextQuote(p);
+    updateStockStats(p, quote);
+    writeNextQuote(p, quote);
     ++p.quoteCount;
-    return true;
+    return 0;
 }
 
 void finishStock(CaptureReading& reading) {
@@ -235,8 +235,8 @@ void refuse(CaptureReading& reading, Why why, std::string_view example, int coun
     known->count += count;
 }
 
-Why whyOfStatus(int entryStatus) {
-    switch (entryStatus) {
+Why whyOfStatus(int code) {
+    switch (code) {
     case 1: return Why::inconsistent;
     case 8: return Why::overLimit;
     case 9: return Why::stockFull;

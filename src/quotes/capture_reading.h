@@ -106,17 +106,17 @@ bool captureSymbolIsValid(std::string_view symbol);
 // `stockRefused` then tells whether its quotes count as refused.
 bool takeStock(CaptureReading& reading, const std::string& symbol,
                const std::string& shownAfter = "");
-// The quote in currentQuote checked and, when it passes, appended. The code of a refused
-// quote stays in entryStatus. `dateText` is the date as the capture wrote it, when that
-// may be the date's own text (it is shown as such if it is, and saves making it).
-bool storeQuote(CaptureReading& reading, std::string_view dateText = {});
+// A quote read checked and, when it passes, appended: 0, or the code it was refused for.
+// `dateText` is the date as the capture wrote it, when that may be the date's own text (it
+// is shown as such if it is, and saves making it).
+int storeQuote(CaptureReading& reading, QuoteRecord quote, std::string_view dateText = {});
 // The count stored (or the stock marked removed when it got nothing), the file sorted if
 // needed and closed.
 void finishStock(CaptureReading& reading);
 // Counts `count` quotes refused for a reason; `example` is the first as the file wrote it.
 void refuse(CaptureReading& reading, Why why, std::string_view example = {}, int count = 1);
-// The reason of a code that validateQuote left.
-Why whyOfStatus(int entryStatus);
+// The reason of a code that validateQuote gave.
+Why whyOfStatus(int code);
 // "14 quotes refused" (or "1 quote refused").
 std::string refusedText(int refused);
 // "199 added, 64 updated, 3 refused" on one row of 40 columns, or two when it is longer;

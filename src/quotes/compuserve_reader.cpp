@@ -36,7 +36,6 @@ void skipRows(CaptureReading& r, double rows, bool refused, Why why) {
 } // namespace
 
 void readCompuServe(CaptureReading& r) {
-    Program& p = r.p;
     for (;;) {
         std::string symbol;
         double announced = 0;
@@ -53,14 +52,14 @@ void readCompuServe(CaptureReading& r) {
         }
         double row = 0;
         for (; row < announced; ++row) {
-            QuoteRecord& q = p.currentQuote;
+            QuoteRecord q;
             q.date = windowedDate(r.number());
             q.volume = static_cast<float>(r.number());
             q.high = static_cast<float>(r.number());
             q.low = q.high - static_cast<float>(r.number());
             q.close = q.high - static_cast<float>(r.number());
             r.skipNumber();
-            if (!storeQuote(r) && p.entryStatus == 9) {
+            if (storeQuote(r, q) == 9) {
                 ++row;
                 break; // the stock is full: the rest of its rows are passed over
             }

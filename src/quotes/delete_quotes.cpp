@@ -32,8 +32,9 @@ void deleteWholeStock(Program& p) {
 }
 
 void deleteRange(Program& p) {
-    DateRange range = enterDateRange(p);
-    if (p.entryStatus == 99) return;
+    std::optional<DateRange> entered = enterDateRange(p);
+    if (!entered) return;
+    const DateRange range = *entered;
     writeAt(p, 10, 1,
             "Deleting from " + numberText(range.start) + " thru " + numberText(range.end));
     writeAt(p, 12, 1, "OK to delete (Y/N)?");
@@ -53,7 +54,7 @@ void deleteRange(Program& p) {
             entry.quoteCount -= 1;
             continue;
         }
-        updateStockStats(p);
+        updateStockStats(p, p.currentQuote);
         copyToScratch(p);
     }
     replaceStockFile(p, step::replaceAfterDelete);
@@ -66,9 +67,10 @@ void deleteRange(Program& p) {
 void deleteQuotes(Program& p) {
     for (;;) {
         if (!startStockTask(p, step::deleteQuotes, 15, deleteQuotesText)) return;
-        do pickStock(p);
-        while (p.entryLength != 0 && p.entryStatus != 0);
-        if (p.entryLength == 0) return;
+        Pick pick;
+        do pick = pickStock(p);
+        while (!pick.left() && !pick.found());
+        if (pick.left()) return;
         for (;;) {
             writeAt(p, 6, 5, "Delete" + std::string(allQuotesQuestionTail));
             KeyPress key = readKey(p);

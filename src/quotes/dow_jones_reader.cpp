@@ -4,8 +4,8 @@
 
 #include "base/console.h"
 #include "base/number_text.h"
-#include "store/dates.h"
 #include "base/portfolio_table.h"
+#include "store/dates.h"
 #include "store/stock_files.h"
 
 namespace valomire {
@@ -59,7 +59,7 @@ void readQuoteLine(CaptureReading& r, std::string_view line, bool bidAsked) {
     std::string_view dateDigits(digits, length);
     // A bad date drops the line without a word. The automatic download asks for dates it
     // may have already; those are not stored twice.
-    auto date = checkDate(p, dateDigits);
+    auto date = checkDate(dateDigits);
     if (!date) refuse(r, Why::dateError, columns(line, 1, 8));
     const PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
     if (!date || (p.autoMode && p.quoteCount > 0 && *date <= entry.stats.lastDate)) {
@@ -69,7 +69,7 @@ void readQuoteLine(CaptureReading& r, std::string_view line, bool bidAsked) {
         writeAt(p, 5, 1, dateDigits);
         return;
     }
-    QuoteRecord& q = p.currentQuote;
+    QuoteRecord q;
     q.date = *date;
     bool general = false;
     float first = priceColumn(columns(line, 10, 19), general),
@@ -86,7 +86,7 @@ void readQuoteLine(CaptureReading& r, std::string_view line, bool bidAsked) {
     // "NO" where the numbers should stand marks a day without trading. Columns of plain
     // numbers hold no letters, and a note after the volume is no reason to drop the prices.
     if (general && contains(columns(line, 10, 49), "NO")) q.volume = q.high = q.low = q.close = 0;
-    storeQuote(r, dateDigits);
+    storeQuote(r, q, dateDigits);
 }
 
 void readQuoteLines(CaptureReading& r) {

@@ -125,8 +125,7 @@ void downloadEntry(Program& p) {
         std::string name, typed;
         DosFile capture;
         for (;;) {
-            p.entryStatus = 0;
-            typed = fieldEditor(p, 4, 3, "Downloaded file name", 12, CharClass::SymbolChars);
+            typed = fieldEditor(p, 4, 3, "Downloaded file name", 12, CharClass::SymbolChars).text;
             if (typed.empty()) return;
             name = p.portfolioPathPrefix + typed;
             bool opened = runStep(p, step::openDownloadedCapture, [&] {

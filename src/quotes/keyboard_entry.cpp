@@ -22,9 +22,9 @@ bool chooseStock(Program& p) {
     for (;;) {
         clearScreen(p.platform.screen);
         writeAt(p, 2, 14, "Keyboard Entry");
-        pickStock(p);
-        if (p.entryLength == 0) return false;
-        if (p.entryStatus != 2) return true;
+        Pick pick = pickStock(p);
+        if (pick.left()) return false;
+        if (pick.status != 2) return true;
         if (offerToAddStock(p) == AddAnswer::added) return true;
     }
 }
@@ -44,32 +44,35 @@ constexpr FieldSpec valueFields[] = {
 };
 
 enum class Typed { quote, skipped, finished };
+struct TypedQuote {
+    Typed typed;
+    QuoteRecord quote{}; // when one was typed in full
+};
 
-// One quote screen; the quote in currentQuote when one was typed in full. The volume is
-// typed in shares; a stock held in hundreds stores it so, as the screen says.
-Typed typeQuote(Program& p, bool hundreds) {
+// One quote screen. The volume is typed in shares; a stock held in hundreds stores it so,
+// as the screen says.
+TypedQuote typeQuote(Program& p, bool hundreds) {
     for (;;) {
         clearScreen(p.platform.screen);
         writeAt(p, 2, 1, "Keyboard Entry " + p.stockSymbolSlot);
         if (hundreds) writeAt(p, 15, 3, "Volume in shares, stored in hundreds");
         writeAt(p, 5, 2, "Quote");
-        auto date = enterDate(p, 5, 8);
-        if (p.entryLength == 0) return Typed::finished;
-        if (!date) {
-            showStatus(p, p.entryStatus);
+        DateEntry date = enterDate(p, 5, 8);
+        if (date.length == 0) return {Typed::finished};
+        if (!date.date) {
+            showStatus(p, date.status);
             continue;
         }
         std::string values[4];
         for (int i = 0; i < 4; ++i) {
             const FieldSpec& f = valueFields[i];
-            values[i] = fieldEditor(p, f.row, f.column, f.prompt, f.maxLength, f.charClass);
-            if (p.entryLength == 0) return Typed::skipped;
+            values[i] = fieldEditor(p, f.row, f.column, f.prompt, f.maxLength, f.charClass).text;
+            if (values[i].empty()) return {Typed::skipped};
         }
         const float volume = static_cast<float>(valueOf(values[0]));
-        p.currentQuote =
-            QuoteRecord{*date, hundreds ? volumeInHundreds(volume) : volume, parsePrice(values[1]),
-                        parsePrice(values[2]), parsePrice(values[3])};
-        return Typed::quote;
+        return {Typed::quote,
+                QuoteRecord{*date.date, hundreds ? volumeInHundreds(volume) : volume,
+                            parsePrice(values[1]), parsePrice(values[2]), parsePrice(values[3])}};
     }
 }
 
@@ -100,17 +103,16 @@ void keyboardEntry(Program& p) {
     float previousDate = p.quoteCount > 0 ? entry.stats.lastDate : -1;
     const bool hundreds = stockInHundreds(p);
     for (;;) {
-        Typed typed = typeQuote(p, hundreds);
+        auto [typed, quote] = typeQuote(p, hundreds);
         if (typed == Typed::finished) break;
         if (typed == Typed::skipped) continue;
-        validateQuote(p);
-        if (p.entryStatus != 0) continue;
-        if (p.currentQuote.date <= previousDate) p.sortNeeded = true;
-        previousDate = p.currentQuote.date;
+        if (validateQuote(p, quote) != 0) continue;
+        if (quote.date <= previousDate) p.sortNeeded = true;
+        previousDate = quote.date;
         // Stored, made durable, then counted: the next screen tells the user it is kept.
-        writeNextQuote(p);
+        writeNextQuote(p, quote);
         syncStockFile(p);
-        updateStockStats(p);
+        updateStockStats(p, quote);
         ++p.quoteCount;
         currentEntry(p).quoteCount = static_cast<float>(p.quoteCount);
         savePortfolioIndex(p);

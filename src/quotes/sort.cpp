@@ -94,8 +94,7 @@ void sortStockFile(Program& p) {
     for (int a = 1; a <= u; ++a) {
         const int record = table[static_cast<std::size_t>(a)].record;
         sorted += recordBytes(records, record);
-        p.currentQuote = recordOf(records, record);
-        updateStockStats(p);
+        updateStockStats(p, recordOf(records, record));
     }
     writeScratchRecords(p, sorted);
     replaceStockFile(p, step::replaceAfterSort);

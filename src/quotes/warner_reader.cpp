@@ -17,7 +17,6 @@ void skipToEmptyItem(CaptureReading& r, bool refused, Why why) {
 } // namespace
 
 void readWarner(CaptureReading& r) {
-    Program& p = r.p;
     for (;;) {
         std::string symbol = r.text();
         r.text();       // the company's name
@@ -37,13 +36,13 @@ void readWarner(CaptureReading& r) {
             // Its own copy: the reading of the numbers may move the stretch on.
             const std::string date(r.textView());
             if (date.empty()) break;
-            QuoteRecord& q = p.currentQuote;
+            QuoteRecord q;
             q.date = windowedDate(valueOf(date));
             q.volume = static_cast<float>(r.number());
             q.high = static_cast<float>(r.number());
             q.low = static_cast<float>(r.number());
             q.close = static_cast<float>(r.number());
-            if (!storeQuote(r, date) && p.entryStatus == 9) {
+            if (storeQuote(r, q, date) == 9) {
                 skipToEmptyItem(r, true, Why::stockFull); // the stock is full
                 break;
             }

@@ -26,14 +26,11 @@ bool isValidDate(TradingDate date);
 // otherwise (the readers take the day as the service gives it); 0 for a number that is no
 // six-digit YYMMDD at all.
 TradingDate windowedDate(double yymmdd);
-// The same, or nothing with entryStatus 6 ("Date error"). Inline: the capture readers
-// check a date for every quote, and an optional handed back from a call is slow.
-inline std::optional<TradingDate> checkDate(Program& p, std::string_view digits) {
+// The same, or nothing for a date error. Inline: the capture readers check a date for every
+// quote, and an optional handed back from a call is slow.
+inline std::optional<TradingDate> checkDate(std::string_view digits) {
     TradingDate date = dateOfDigits(digits);
-    if (date == 0) {
-        p.entryStatus = 6;
-        return std::nullopt;
-    }
+    if (date == 0) return std::nullopt;
     return date;
 }
 struct DayOfCalendar {

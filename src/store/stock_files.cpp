@@ -125,7 +125,6 @@ void syncStockFile(Program& p) {
 }
 
 void readQuote(Program& p, int record) {
-    writeGatheredQuotes(p);
     p.lastReadRecord =
         readAt(p.platform.files, p.channels[channel::stock], offsetOf(record), recordSize);
     p.lastReadRecord.resize(recordSize, '\0'); // past the end a record reads as zeros
@@ -134,7 +133,6 @@ void readQuote(Program& p, int record) {
 }
 
 std::string readRecords(Program& p, int count) {
-    writeGatheredQuotes(p);
     std::string records = readAt(p.platform.files, p.channels[channel::stock], 0,
                                  static_cast<std::size_t>(count) * recordSize);
     records.resize(static_cast<std::size_t>(count) * recordSize, '\0');
@@ -158,14 +156,14 @@ void readNextQuote(Program& p) {
     readQuote(p, p.stockRecord + 1);
 }
 
-void writeNextQuote(Program& p) {
+void writeNextQuote(Program& p, const QuoteRecord& quote) {
     ++p.stockRecord;
     if (!p.gatherAppends) {
-        writeRecords(p, p.stockRecord, encodeQuote(p.currentQuote));
+        writeRecords(p, p.stockRecord, encodeQuote(quote));
         return;
     }
     if (p.gatheredQuotes.empty()) p.gatheredFirstRecord = p.stockRecord;
-    p.gatheredQuotes.push_back(p.currentQuote);
+    p.gatheredQuotes.push_back(quote);
     if (p.gatheredQuotes.size() >= (1u << 13)) writeGatheredQuotes(p);
 }
 
@@ -234,8 +232,8 @@ void resetStockStats(Program& p) {
     currentEntry(p).stats = emptyStockStats();
 }
 
-void updateStockStats(Program& p) {
-    addToStockStats(currentEntry(p).stats, p.currentQuote);
+void updateStockStats(Program& p, const QuoteRecord& quote) {
+    addToStockStats(currentEntry(p).stats, quote);
 }
 
 std::vector<int> quoteRefusals(const QuoteRecord& q, int quoteCount) {
@@ -250,14 +248,13 @@ std::vector<int> quoteRefusals(const QuoteRecord& q, int quoteCount) {
     return codes;
 }
 
-void validateQuote(Program& p) {
-    p.entryStatus = 0;
+int validateQuote(Program& p, const QuoteRecord& quote) {
     int last = 0;
-    for (int code : quoteRefusals(p.currentQuote, p.quoteCount)) {
+    for (int code : quoteRefusals(quote, p.quoteCount)) {
         showStatus(p, code);
         last = code;
     }
-    p.entryStatus = last;
+    return last;
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // The stock files: one file of 20-byte records a stock, named after its symbol with ".STK",
-// in the portfolio directory. Tasks read and write them through the working quote
-// (p.currentQuote) by record number, from record 1; the stock's quote count in the
-// portfolio table says how many records are valid.
+// in the portfolio directory. Tasks read them into the working quote (p.currentQuote) or
+// all at once, and write quotes given to them, by record number from record 1; the stock's
+// quote count in the portfolio table says how many records are valid.
 #pragma once
 #include <string>
 #include <string_view>
@@ -43,6 +43,7 @@ void writeGatheredQuotes(Program& p);
 // The gathered appends written and the stock file made durable: what is counted after
 // this survives an interruption.
 void syncStockFile(Program& p);
+// Reads take what the file holds: the appends still gathered are not among it.
 void readQuote(Program& p, int record);
 void readNextQuote(Program& p);
 // Records 1 to count of the stock file in one read (a stock file is at most 11 KB); past its
@@ -53,7 +54,7 @@ std::string_view recordBytes(std::string_view records, int record);
 QuoteRecord recordOf(std::string_view records, int record);
 // Records written to "MKTUPD" after those written so far, in one write.
 void writeScratchRecords(Program& p, std::string_view records);
-void writeNextQuote(Program& p);
+void writeNextQuote(Program& p, const QuoteRecord& quote);
 // The record last read from the stock file, byte for byte, into the next scratch record.
 void copyToScratch(Program& p);
 // Leaves the next writeNextQuote behind the counted quotes of the current stock.
@@ -66,12 +67,12 @@ void replaceStockFile(Program& p, int stepNumber);
 // The statistics of a stock without quotes, and how one more quote moves them.
 StockStats emptyStockStats();
 void addToStockStats(StockStats& stats, const QuoteRecord& quote);
-// The same for the row currentStock and the working quote.
+// The same for the row currentStock.
 void resetStockStats(Program& p);
-void updateStockStats(Program& p);
-// The four checks of a new quote; each failing one shows its message in turn, and the
-// last failing code stays in entryStatus (0 when all pass).
-void validateQuote(Program& p);
+void updateStockStats(Program& p, const QuoteRecord& quote);
+// The four checks of a new quote for the current stock; each failing one shows its message
+// in turn. The last failing code (0 when all pass).
+int validateQuote(Program& p, const QuoteRecord& quote);
 // The codes of the checks a quote fails, in the order validateQuote runs them, for a stock
 // that holds `quoteCount` quotes; empty when it passes.
 std::vector<int> quoteRefusals(const QuoteRecord& q, int quoteCount);

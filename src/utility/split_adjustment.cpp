@@ -29,10 +29,10 @@ namespace {
 std::optional<TradingDate> askSplitDate(Program& p) {
     for (;;) {
         writeAt(p, 7, 5, "Split");
-        auto date = enterDate(p, 7, 11);
-        if (p.entryStatus == 99) return std::nullopt;
-        if (date) return date;
-        if (p.entryLength != 0) showStatus(p, p.entryStatus);
+        DateEntry entered = enterDate(p, 7, 11);
+        if (entered.status == 99) return std::nullopt;
+        if (entered.date) return entered.date;
+        if (entered.length != 0) showStatus(p, entered.status);
     }
 }
 
@@ -40,26 +40,24 @@ std::optional<float> askRatio(Program& p) {
     for (;;) {
         writeAt(p, 17, 1, blankLine);
         writeAt(p, 17, 15, "for:");
-        p.entryStatus = 0;
-        std::string first = fieldEditor(p, 17, 1, "Enter ratio", 1, CharClass::SymbolChars);
-        if (p.entryStatus == 99) return std::nullopt;
-        long long a = roundHalfEven(valueOf(first));
+        Entry first = fieldEditor(p, 17, 1, "Enter ratio", 1, CharClass::SymbolChars);
+        if (first.escaped()) return std::nullopt;
+        long long a = roundHalfEven(valueOf(first.text));
         // A first number of 0 would make every price infinite: asked again.
-        if (first.empty() || a == 0) continue;
-        std::string second = fieldEditor(p, 17, 15, "for", 1, CharClass::SymbolChars);
-        if (p.entryStatus == 99) return std::nullopt;
-        double b = valueOf(second);
-        if (second.empty() || b == 0) continue;
+        if (first.text.empty() || a == 0) continue;
+        Entry second = fieldEditor(p, 17, 15, "for", 1, CharClass::SymbolChars);
+        if (second.escaped()) return std::nullopt;
+        double b = valueOf(second.text);
+        if (second.text.empty() || b == 0) continue;
         return static_cast<float>(a) / static_cast<float>(b);
     }
 }
 
 std::optional<float> askPercentage(Program& p) {
     for (;;) {
-        p.entryStatus = 0;
-        std::string text = fieldEditor(p, 17, 1, "Enter percentage", 3, CharClass::SymbolChars);
-        if (p.entryStatus == 99) return std::nullopt;
-        if (!text.empty()) return (static_cast<float>(valueOf(text)) + 100) / 100;
+        Entry entry = fieldEditor(p, 17, 1, "Enter percentage", 3, CharClass::SymbolChars);
+        if (entry.escaped()) return std::nullopt;
+        if (!entry.text.empty()) return (static_cast<float>(valueOf(entry.text)) + 100) / 100;
     }
 }
 
@@ -101,11 +99,10 @@ void splitAdjustment(Program& p) {
         const std::string before = readRecords(p, records);
         std::string adjusted;
         for (int r = 1; r <= records; ++r) {
-            p.currentQuote = recordOf(before, r);
-            if (p.currentQuote.date < *splitDate)
-                p.currentQuote = adjustedForSplit(p.currentQuote, *factor);
-            adjusted += encodeQuote(p.currentQuote);
-            updateStockStats(p);
+            QuoteRecord quote = recordOf(before, r);
+            if (quote.date < *splitDate) quote = adjustedForSplit(quote, *factor);
+            adjusted += encodeQuote(quote);
+            updateStockStats(p, quote);
         }
         writeScratchRecords(p, adjusted);
         finishStockRewrite(p, step::replaceAfterSplit);

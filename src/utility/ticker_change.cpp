@@ -1,5 +1,8 @@
 #include "utility/ticker_change.h"
 
+#include <optional>
+#include <string>
+
 #include "base/console.h"
 #include "base/failures.h"
 #include "base/status_messages.h"
@@ -12,28 +15,37 @@
 
 namespace valomire {
 
+namespace {
+
+// "New Stock Symbol", asked until it is a symbol without "."; nothing after Esc.
+std::optional<std::string> askNewSymbol(Program& p) {
+    for (;;) {
+        Entry entry = fieldEditor(p, 6, 1, "New Stock Symbol", 8, CharClass::SymbolChars);
+        if (entry.escaped()) return std::nullopt;
+        if (entry.text.empty()) {
+            showStatus(p, 5);
+            continue;
+        }
+        if (entry.text.find('.') == std::string::npos) return entry.text;
+    }
+}
+
+} // namespace
+
 void changeTickerSymbol(Program& p) {
     for (;;) {
         if (!startStockTask(p, step::changeTicker, 11, changeTickerSymbolText)) return;
+        Pick pick;
         do {
             writeAt(p, 4, 1, "Old");
-            pickStock(p);
-            if (p.entryLength == 0) return;
-        } while (p.entryStatus != 0);
+            pick = pickStock(p);
+            if (pick.left()) return;
+        } while (!pick.found());
         const int row = p.currentStock;
         const std::string oldFile = stockFileName(p);
-        std::string symbol;
-        for (;;) {
-            p.entryStatus = 0;
-            symbol = fieldEditor(p, 6, 1, "New Stock Symbol", 8, CharClass::SymbolChars);
-            if (p.entryStatus == 99) break;
-            if (symbol.empty()) {
-                showStatus(p, 5);
-                continue;
-            }
-            if (symbol.find('.') == std::string::npos) break;
-        }
-        if (p.entryStatus == 99) continue;
+        std::optional<std::string> typed = askNewSymbol(p);
+        if (!typed) continue;
+        const std::string symbol = *typed;
         nameStock(p, symbol);
         // The file takes its new name beside the old one, the index then names it, and only
         // then does the old name go: an interruption leaves both names, never none.

@@ -111,8 +111,7 @@ void addOne(Program& p) {
         }
         std::string symbol;
         do {
-            p.entryStatus = 0;
-            symbol = fieldEditor(p, 4, 5, "Stock Symbol", 8, CharClass::SymbolChars);
+            symbol = fieldEditor(p, 4, 5, "Stock Symbol", 8, CharClass::SymbolChars).text;
             if (symbol.empty()) return;
         } while (symbol.find('.') != std::string::npos);
         nameStock(p, symbol);

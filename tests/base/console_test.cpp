@@ -38,18 +38,20 @@ TEST(FieldEditor, TakesOnlyTheKeysOfItsClass) {
     for (const Case& c : cases) {
         Console console(c.keys);
         console.p.entryStatus = 7;
-        EXPECT_EQ(fieldEditor(console.p, 3, 1, "Symbol", c.maxLength, c.charClass), c.text)
-            << c.keys;
-        EXPECT_EQ(console.p.entryLength, static_cast<int>(std::string(c.text).size()));
+        Entry entry = fieldEditor(console.p, 3, 1, "Symbol", c.maxLength, c.charClass);
+        EXPECT_EQ(entry.text, c.text) << c.keys;
+        EXPECT_EQ(entry.length(), static_cast<int>(std::string(c.text).size()));
+        EXPECT_EQ(entry.status, 0) << c.keys;
         EXPECT_EQ(console.p.entryStatus, 7) << "Enter leaves the caller's status";
     }
 }
 
 TEST(FieldEditor, EscLeavesAnEmptyTextAndStatus99) {
     Console console("12{Esc}");
-    EXPECT_EQ(fieldEditor(console.p, 3, 1, "Date", 6, CharClass::DigitChars), "");
-    EXPECT_EQ(console.p.entryLength, 0);
-    EXPECT_EQ(console.p.entryStatus, 99);
+    Entry entry = fieldEditor(console.p, 3, 1, "Date", 6, CharClass::DigitChars);
+    EXPECT_EQ(entry.text, "");
+    EXPECT_EQ(entry.length(), 0);
+    EXPECT_EQ(entry.status, 99);
 }
 
 TEST(FieldEditor, DrawsThePromptAndTheField) {

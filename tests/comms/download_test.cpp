@@ -7,10 +7,10 @@
 #include <cstring>
 #include <sstream>
 
+#include "base/portfolio_table.h"
 #include "base/settings.h"
 #include "comms/download_list.h"
 #include "store/dates.h"
-#include "base/portfolio_table.h"
 #include "support/harness.h"
 
 namespace valomire::testing {

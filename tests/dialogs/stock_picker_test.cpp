@@ -33,11 +33,11 @@ struct Six : Store {
 
 TEST(StockPicker, TheHighlightFollowsTheKeys) {
     Six s("{Down}{Right}{snap moved}{Enter}");
-    pickStock(s.p);
+    Pick pick = pickStock(s.p);
     EXPECT_EQ(s.p.currentStock, 6);
     EXPECT_EQ(s.p.stockSymbolSlot, "KO      ");
-    EXPECT_EQ(s.p.entryLength, 8);
-    EXPECT_EQ(s.p.entryStatus, 0);
+    EXPECT_EQ(pick.length, 8);
+    EXPECT_EQ(pick.status, 0);
     auto rows = s.snapRows("moved");
     EXPECT_EQ(rows[3], "    Stock Symbol:KO                     ");
     EXPECT_EQ(rows[5].substr(0, 36), "AAPL     DEC      GM       HWP      ");
@@ -59,9 +59,9 @@ TEST(StockPicker, TypedSymbols) {
     };
     for (const auto& c : cases) {
         Six s(c.keys);
-        pickStock(s.p);
-        EXPECT_EQ(s.p.entryStatus, c.status) << c.keys;
-        EXPECT_EQ(s.p.entryLength, c.length) << c.keys;
+        Pick pick = pickStock(s.p);
+        EXPECT_EQ(pick.status, c.status) << c.keys;
+        EXPECT_EQ(pick.length, c.length) << c.keys;
         EXPECT_EQ(s.p.currentStock, c.row) << c.keys;
         EXPECT_EQ(s.p.stockSymbolSlot, c.slot) << c.keys;
     }
@@ -75,13 +75,12 @@ TEST(StockPicker, NotFoundIsSaid) {
 
 TEST(StockPicker, AnEmptyPortfolioAsksForASymbol) {
     Store s("{snap prompt}{Enter}");
-    pickStock(s.p);
-    EXPECT_EQ(s.p.entryLength, 0);
-    EXPECT_EQ(s.p.entryStatus, 5);
+    Pick pick = pickStock(s.p);
+    EXPECT_EQ(pick.length, 0);
+    EXPECT_EQ(pick.status, 5);
     EXPECT_EQ(s.snapRows("prompt")[3], "    Stock Symbol:________               ");
     Store typed("NEW{Enter}x");
-    pickStock(typed.p);
-    EXPECT_EQ(typed.p.entryStatus, 2);
+    EXPECT_EQ(pickStock(typed.p).status, 2);
     EXPECT_EQ(typed.p.stockSymbolSlot, "NEW     ");
 }
 

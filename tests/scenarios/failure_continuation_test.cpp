@@ -170,10 +170,10 @@ TEST(FailureContinuation, AnIndexThatCannotBeOpenedAfterAStockFileKept) {
     // The stock file's replacement is given up; the index, read back to describe the file
     // kept, cannot be opened: the portfolio is offered for entering anew, and then the task
     // ends at its area's menu.
-    WholeRun run("24IBM{Enter}n880315{Enter}{Enter}y{Esc}{snap said}x{snap lost}x{snap choice}"
-                 "1{snap prompt}{Enter}{snap then}",
-                 {{FileOp::rename, 1, failure::diskFull, true},
-                  {FileOp::open, 4, failure::deviceIoError}});
+    WholeRun run(
+        "24IBM{Enter}n880315{Enter}{Enter}y{Esc}{snap said}x{snap lost}x{snap choice}"
+        "1{snap prompt}{Enter}{snap then}",
+        {{FileOp::rename, 1, failure::diskFull, true}, {FileOp::open, 4, failure::deviceIoError}});
     EXPECT_EQ(run.messageRow("said").substr(0, 26), "==Stock file not changed==");
     EXPECT_EQ(run.messageRow("lost").substr(0, 20), "==Device I/O Error==");
     EXPECT_NE(run.snap("choice").find("1 Reenter Disk/Directory"), std::string::npos);

@@ -10,7 +10,6 @@ namespace valomire::testing {
 namespace {
 
 TEST(Dates, EveryDayOfTheHundredYearsComesBack) {
-    Store s;
     int days = 0;
     // 1950 to 1999, then 2000 to 2049: the window's two halves, in time order.
     for (int year = 1950; year <= 2049; ++year)
@@ -18,7 +17,7 @@ TEST(Dates, EveryDayOfTheHundredYearsComesBack) {
             for (int dd = 1; dd <= 31; ++dd) {
                 char digits[8];
                 std::snprintf(digits, sizeof digits, "%02d%02d%02d", year % 100, mm, dd);
-                auto date = checkDate(s.p, digits);
+                auto date = checkDate(digits);
                 if (!date) continue;
                 ++days;
                 DayOfCalendar day = toDayNumber(*date);
@@ -51,10 +50,7 @@ TEST(Dates, CheckAcceptsRealDaysOfTheYearWindow) {
         {"8803", false},  {"000229", true},  {"010229", false}, {"240229", true},
     };
     for (const auto& [digits, valid] : cases) {
-        Store s;
-        s.p.entryStatus = 0;
-        EXPECT_EQ(checkDate(s.p, digits).has_value(), valid) << digits;
-        EXPECT_EQ(s.p.entryStatus, valid ? 0 : 6) << digits;
+        EXPECT_EQ(checkDate(digits).has_value(), valid) << digits;
     }
     // The window: 49 is 2049, 50 is 1950.
     EXPECT_EQ(dateOfDigits("491231"), 1491231);
@@ -98,19 +94,19 @@ TEST(EnterDate, OutcomesOfTheField) {
                  {"881332{Enter}", 6, 6, 0}};
     for (const auto& c : cases) {
         Store s(c.keys);
-        auto date = enterDate(s.p, 6, 11);
-        EXPECT_EQ(s.p.entryStatus, c.status) << c.keys;
-        EXPECT_EQ(s.p.entryLength, c.length) << c.keys;
-        EXPECT_EQ(date.value_or(0), c.date) << c.keys;
+        DateEntry entered = enterDate(s.p, 6, 11);
+        EXPECT_EQ(entered.status, c.status) << c.keys;
+        EXPECT_EQ(entered.length, c.length) << c.keys;
+        EXPECT_EQ(entered.date.value_or(0), c.date) << c.keys;
     }
 }
 
 TEST(EnterDateRange, StartAfterEndAsksForBothAgain) {
     Store s("880401{Enter}880301{Enter}{snap illogical}x{Enter}{Enter}");
-    DateRange range = enterDateRange(s.p);
-    EXPECT_EQ(s.p.entryStatus, 0);
-    EXPECT_EQ(range.start, 0);
-    EXPECT_EQ(range.end, 9999999);
+    std::optional<DateRange> range = enterDateRange(s.p);
+    ASSERT_TRUE(range.has_value());
+    EXPECT_EQ(range->start, 0);
+    EXPECT_EQ(range->end, 9999999);
     std::string shown = s.snap("illogical");
     EXPECT_NE(shown.find("    Start Date (YYMMDD):880401"), std::string::npos);
     EXPECT_NE(shown.find("      End Date (YYMMDD):880301"), std::string::npos);
@@ -119,9 +115,9 @@ TEST(EnterDateRange, StartAfterEndAsksForBothAgain) {
 
 TEST(EnterDateRange, ABadDateIsReportedAndAskedAgain) {
     Store s("880230{Enter}{snap bad}x880201{Enter}{Esc}");
-    enterDateRange(s.p);
+    std::optional<DateRange> range = enterDateRange(s.p);
     EXPECT_NE(s.snap("bad").find("Date error"), std::string::npos);
-    EXPECT_EQ(s.p.entryStatus, 99);
+    EXPECT_FALSE(range.has_value()); // Esc
 }
 
 TEST(ShowStatus, WaitsForAKeyUnlessReadingADownload) {

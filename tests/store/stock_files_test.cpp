@@ -26,9 +26,8 @@ struct OneStock : Store {
         nameStock(p, "IBM");
     }
     void append(const QuoteRecord& quote) {
-        p.currentQuote = quote;
-        updateStockStats(p);
-        writeNextQuote(p);
+        updateStockStats(p, quote);
+        writeNextQuote(p, quote);
         ++p.quoteCount;
     }
 };
@@ -117,10 +116,8 @@ TEST(ValidateQuote, FourChecksEachShownTheLastKept) {
     };
     for (const auto& c : cases) {
         OneStock s("{snap m1}x{snap m2}x{snap m3}x");
-        s.p.currentQuote = c.quote;
         s.p.quoteCount = c.quoteCount;
-        validateQuote(s.p);
-        EXPECT_EQ(s.p.entryStatus, c.status) << c.shown;
+        EXPECT_EQ(validateQuote(s.p, c.quote), c.status) << c.shown;
         std::string shown;
         for (const char* snap : {"m1", "m2", "m3"}) {
             if (!std::filesystem::exists(s.dir / "snaps" / (std::string(snap) + ".txt"))) break;
@@ -150,16 +147,14 @@ TEST(ParsePrice, DecimalsAndFractions) {
 TEST(StockStats, QuotesWithoutVolumeOrClose) {
     OneStock s;
     resetStockStats(s.p);
-    s.p.currentQuote = {880315, 0, 20, 10, 0};
-    updateStockStats(s.p);
+    updateStockStats(s.p, {880315, 0, 20, 10, 0});
     StockStats& st = s.p.portfolio.rows[1].stats;
     EXPECT_EQ(st.maxHigh, -1);
     EXPECT_EQ(st.minLow, 9999999);
     EXPECT_EQ(st.maxVolume, -1);
     EXPECT_EQ(st.firstDate, 880315);
     EXPECT_EQ(st.lastDate, 880315);
-    s.p.currentQuote = {880316, 0, 20, 10, 5};
-    updateStockStats(s.p);
+    updateStockStats(s.p, {880316, 0, 20, 10, 5});
     EXPECT_EQ(st.maxHigh, 20);
     EXPECT_EQ(st.minLow, 10);
     EXPECT_EQ(st.maxVolume, 0);
@@ -180,10 +175,10 @@ void writeTwoOfVolume7(OneStock& s) {
     const std::string before = readRecords(s.p, 2);
     std::string after;
     for (int r = 1; r <= 2; ++r) {
-        s.p.currentQuote = recordOf(before, r);
-        s.p.currentQuote.volume = 7;
-        after += encodeQuote(s.p.currentQuote);
-        updateStockStats(s.p);
+        QuoteRecord quote = recordOf(before, r);
+        quote.volume = 7;
+        after += encodeQuote(quote);
+        updateStockStats(s.p, quote);
     }
     writeScratchRecords(s.p, after);
 }
@@ -207,8 +202,7 @@ TEST(StockFile, AFailedWriteTakesNothingThatWasThere) {
     prepareAppend(s.p);
     s.p.platform.files.faults = {{FileOp::write, 1, failure::diskFull}};
     s.p.platform.files.calls.clear();
-    s.p.currentQuote = {880308, 1, 2, 1, 1};
-    EXPECT_THROW(writeNextQuote(s.p), Failure);
+    EXPECT_THROW(writeNextQuote(s.p, {880308, 1, 2, 1, 1}), Failure);
     EXPECT_EQ(readFile(s.dir / "IBM.STK"), before);
 }
 

@@ -11,10 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/portfolio_table.h"
 #include "platform/headless/snapshot.h"
 #include "store/dates.h"
 #include "store/portfolio_index.h"
-#include "base/portfolio_table.h"
 #include "store/stock_files.h"
 
 namespace valomire::testing {

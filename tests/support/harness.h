@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/program.h"
-#include "platform/platform.h"
 #include "base/quote_record.h"
+#include "platform/platform.h"
 
 namespace valomire::testing {
 

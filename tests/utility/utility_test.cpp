@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "store/dates.h"
 #include "base/portfolio_table.h"
+#include "store/dates.h"
 #include "support/harness.h"
 #include "utility/export.h"
 #include "utility/split_adjustment.h"
