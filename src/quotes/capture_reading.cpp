@@ -7,7 +7,7 @@
 #include "base/status_messages.h"
 #include "base/steps.h"
 #include "dialogs/stock_picker.h"
-#include "quotes/sort.h"
+#include "quotes/appending.h"
 #include "store/dates.h"
 #include "store/portfolio_index.h"
 #include "store/stock_files.h"
@@ -179,22 +179,13 @@ int storeQuote(CaptureReading& reading, QuoteRecord quote, std::string_view date
     date.resize(std::max<std::size_t>(date.size(), 8), ' '); // blanks after a short one
     writeAt(p, 5, 1, date);
     if (reading.hundreds) quote.volume = volumeInHundreds(quote.volume);
-    const int refusal = validateQuote(p, quote);
     p.stepNumber = reading.readStep;
-    if (refusal != 0) {
+    const int refusal = appendQuote(p, quote);
+    if (refusal != 0)
         refuse(reading, whyOfStatus(refusal), dateText);
-        return refusal;
-    }
-    ++reading.storedInStock;
-    StockStats& stats = currentEntry(p).stats;
-    if (p.quoteCount == 0)
-        stats.lastDate = quote.date;
-    else if (quote.date <= stats.lastDate)
-        p.sortNeeded = true;
-    updateStockStats(p, quote);
-    writeNextQuote(p, quote);
-    ++p.quoteCount;
-    return 0;
+    else
+        ++reading.storedInStock;
+    return refusal;
 }
 
 void finishStock(CaptureReading& reading) {
@@ -204,15 +195,7 @@ void finishStock(CaptureReading& reading) {
     syncStockFile(p);
     reading.stockInProgress = false;
     if (reading.storedInStock > 0) ++reading.stocksStored;
-    if (p.quoteCount == 0) {
-        markRemoved(p.portfolio, p.currentStock, reading.keepEmptyStockFile);
-    } else {
-        currentEntry(p).quoteCount = static_cast<float>(p.quoteCount);
-        // The sort moves quotes among those counted before: it may only sort what the
-        // index counts, or an interruption would leave counted quotes behind the count.
-        if (p.sortNeeded && savePortfolioIndex(p)) sortStockFile(p);
-        p.sortNeeded = false;
-    }
+    finishAppending(p, reading.keepEmptyStockFile);
     // A quote whose day the stock held already, or had just been given, replaced it.
     const int days = std::max(0, p.quoteCount - reading.countBefore);
     reading.added += days;

@@ -7,7 +7,7 @@
 #include "dialogs/date_entry.h"
 #include "dialogs/portfolio_selection.h"
 #include "dialogs/stock_picker.h"
-#include "quotes/sort.h"
+#include "quotes/appending.h"
 #include "store/dates.h"
 #include "store/portfolio_index.h"
 #include "store/stock_files.h"
@@ -77,15 +77,8 @@ TypedQuote typeQuote(Program& p, bool hundreds) {
 }
 
 void finish(Program& p) {
-    PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
-    if (p.quoteCount == 0) {
-        clearScreen(p.platform.screen);
-        markRemoved(p.portfolio, p.currentStock, true);
-    } else {
-        entry.quoteCount = static_cast<float>(p.quoteCount);
-        if (p.sortNeeded) sortStockFile(p);
-        p.sortNeeded = false;
-    }
+    if (p.quoteCount == 0) clearScreen(p.platform.screen);
+    finishAppending(p, true);
     closeAllFiles(p);
     revisePortfolioIndex(p);
 }
@@ -99,21 +92,14 @@ void keyboardEntry(Program& p) {
     p.stepNumber = step::keyboardEntry;
     prepareAppend(p);
     p.sortNeeded = false;
-    const PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
-    float previousDate = p.quoteCount > 0 ? entry.stats.lastDate : -1;
     const bool hundreds = stockInHundreds(p);
     for (;;) {
         auto [typed, quote] = typeQuote(p, hundreds);
         if (typed == Typed::finished) break;
         if (typed == Typed::skipped) continue;
-        if (validateQuote(p, quote) != 0) continue;
-        if (quote.date <= previousDate) p.sortNeeded = true;
-        previousDate = quote.date;
+        if (appendQuote(p, quote) != 0) continue;
         // Stored, made durable, then counted: the next screen tells the user it is kept.
-        writeNextQuote(p, quote);
         syncStockFile(p);
-        updateStockStats(p, quote);
-        ++p.quoteCount;
         currentEntry(p).quoteCount = static_cast<float>(p.quoteCount);
         savePortfolioIndex(p);
     }
