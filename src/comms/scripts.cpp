@@ -198,6 +198,26 @@ void telenetTo(Program& p, std::string_view address) {
     throw GoTo{readAutomaticCapture(p, service)};
 }
 
+// CompuServe's and Warner's tail: each row's request sent and its answer captured up to the
+// service's ":"; when all went through, a blank line and the service's `prompt` back; then
+// "OFF".
+template<class Request>
+[[noreturn]] void captureAndSignOff(Program& p, Service service, std::string_view prompt,
+                                    Request&& request) {
+    if (openCaptureFile(p, automaticCaptureName(service))) {
+        forEachRequested(p, false, [&](const DownloadRow& row) {
+            request(row);
+            capture(p, ":");
+        });
+        if (p.entryStatus == 0) {
+            send(p, "\r");
+            terminalWait(p, prompt);
+        }
+    }
+    sendLine(p, "OFF");
+    finish(p, service);
+}
+
 void djnsScript(Program& p) {
     dialAndGreet(p, Service::dowJones);
     if (network(p, Service::dowJones) == 0 || network(p, Service::dowJones) == 1) {
@@ -216,7 +236,7 @@ void djnsScript(Program& p) {
     terminalWait(p, std::string(1, dc3));
     if (p.terminal.manualLogon) return;
     unlessAnswered(p);
-    if (openCaptureFile(p, "DJNS.VLM"))
+    if (openCaptureFile(p, automaticCaptureName(Service::dowJones)))
         forEachRequested(p, true, [&](const DownloadRow& row) {
             // Twelve days a page, halves to the even page; at most 22, the last first.
             int pages = static_cast<int>(
@@ -252,20 +272,11 @@ void cisScript(Program& p) {
     terminalWait(p, ":");
     if (p.terminal.manualLogon) return;
     unlessAnswered(p);
-    if (openCaptureFile(p, "CIS.VLM")) {
-        forEachRequested(p, false, [&](const DownloadRow& row) {
-            std::string symbol = requestSymbol(row);
-            if (auto dash = symbol.find('-'); dash != std::string::npos) symbol[dash] = ' ';
-            sendLine(p, symbol + ",D," + std::to_string(row.days));
-            capture(p, ":");
-        });
-        if (p.entryStatus == 0) {
-            send(p, "\r");
-            terminalWait(p, ":");
-        }
-    }
-    sendLine(p, "OFF");
-    finish(p, Service::compuServe);
+    captureAndSignOff(p, Service::compuServe, ":", [&](const DownloadRow& row) {
+        std::string symbol = requestSymbol(row);
+        if (auto dash = symbol.find('-'); dash != std::string::npos) symbol[dash] = ' ';
+        sendLine(p, symbol + ",D," + std::to_string(row.days));
+    });
 }
 
 void wcsScript(Program& p) {
@@ -291,18 +302,9 @@ void wcsScript(Program& p) {
     terminalWait(p, ":");
     if (p.terminal.manualLogon) return;
     unlessAnswered(p);
-    if (openCaptureFile(p, "WCS.VLM")) {
-        forEachRequested(p, false, [&](const DownloadRow& row) {
-            sendLine(p, requestSymbol(row) + ",D," + dateDigits(row.from));
-            capture(p, ":");
-        });
-        if (p.entryStatus == 0) {
-            send(p, "\r");
-            terminalWait(p, "!");
-        }
-    }
-    sendLine(p, "OFF");
-    finish(p, Service::warner);
+    captureAndSignOff(p, Service::warner, "!", [&](const DownloadRow& row) {
+        sendLine(p, requestSymbol(row) + ",D," + dateDigits(row.from));
+    });
 }
 
 } // namespace

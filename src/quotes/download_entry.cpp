@@ -91,6 +91,10 @@ void deleteCaptureOnRequest(Program& p, const std::string& name) {
 
 } // namespace
 
+std::string_view automaticCaptureName(Service service) {
+    return factsOf(service).captureFile;
+}
+
 void readCaptureFile(CaptureReading& reading, Service service) {
     readToTheEnd(reading, factsOf(service));
 }

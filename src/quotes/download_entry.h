@@ -2,6 +2,7 @@
 // download's capture file.
 #pragma once
 #include <optional>
+#include <string_view>
 
 #include "base/program.h"
 #include "quotes/capture_reading.h"
@@ -9,8 +10,10 @@
 namespace valomire {
 
 void downloadEntry(Program& p);
-// Reads "DJNS.VLM", "CIS.VLM" or "WCS.VLM" of the portfolio with autoMode set, deletes it,
-// rewrites the index and goes on where the automatic download goes on.
+// The file a service's automatic download captures into: "DJNS.VLM", "CIS.VLM" or "WCS.VLM".
+std::string_view automaticCaptureName(Service service);
+// Reads that file of the portfolio with autoMode set, deletes it, rewrites the index and
+// goes on where the automatic download goes on.
 Destination readAutomaticCapture(Program& p, Service service);
 
 // A capture (or a CSV file) of a service read to its end into the portfolio, as Download
