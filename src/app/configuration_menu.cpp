@@ -66,21 +66,6 @@ const EditScreen coloursScreen{SettingGroup::screenColours,
                                 {17, "          1 Cyan/Magenta/White"},
                                 {18, "Palette Intensity:    0 Low    16 High"}}};
 
-const MenuScreen& configurationMenuScreen() {
-    static const MenuScreen screen{configurationText,
-                                   15,
-                                   {{'1', "Modem Parameters"},
-                                    {'2', "Dow Jones Logon"},
-                                    {'3', "CompuServe Logon"},
-                                    {'4', "Warner Logon"},
-                                    {'5', "Printers"},
-                                    {'6', "Disk/Directory"},
-                                    {'7', "Screen Colors"},
-                                    {'8', "Save Configuration"},
-                                    {'9', mainMenuText}}};
-    return screen;
-}
-
 constexpr int valueColumn = 21;
 
 int rowOf(const EditScreen& screen, int entry) {
@@ -312,6 +297,53 @@ void editScreen(Program& p, const EditScreen& screen) {
         applyLineAndPrinterSettings(p);
 }
 
+void editModemScreen(Program& p) {
+    editScreen(p, modemScreen);
+}
+void editDowJonesScreen(Program& p) {
+    editScreen(p, dowJonesScreen);
+}
+void editCompuServeScreen(Program& p) {
+    editScreen(p, compuServeScreen);
+}
+void editWarnerScreen(Program& p) {
+    editScreen(p, warnerScreen);
+}
+void editPrinterScreen(Program& p) {
+    editScreen(p, printerScreen);
+}
+void editColoursScreen(Program& p) {
+    editScreen(p, coloursScreen);
+}
+
+// The portfolio chosen becomes the directory of the settings.
+void chooseDiskDirectory(Program& p) {
+    choosePortfolio(p);
+    settingEntry(p.settings, SettingGroup::printerAndDisk, setting::diskDirectory).value =
+        p.portfolioPath;
+}
+
+// The settings saved, and the portfolio they name opened.
+void saveConfiguration(Program& p) {
+    saveSettings(p);
+    openPortfolio(p, p.portfolioPath);
+}
+
+const MenuScreen& configurationMenuScreen() {
+    static const MenuScreen screen{configurationText,
+                                   15,
+                                   {{'1', "Modem Parameters", editModemScreen},
+                                    {'2', "Dow Jones Logon", editDowJonesScreen},
+                                    {'3', "CompuServe Logon", editCompuServeScreen},
+                                    {'4', "Warner Logon", editWarnerScreen},
+                                    {'5', "Printers", editPrinterScreen},
+                                    {'6', "Disk/Directory", chooseDiskDirectory},
+                                    {'7', "Screen Colors", editColoursScreen},
+                                    {'8', "Save Configuration", saveConfiguration},
+                                    {'9', mainMenuText}}};
+    return screen;
+}
+
 } // namespace
 
 std::optional<char> fieldByte(const KeyPress& key, bool digitsOnly) {
@@ -328,25 +360,7 @@ Destination configurationMenu(Program& p) {
     for (;;) {
         p.stepNumber = step::configurationMenu;
         drawMenu(p, configurationMenuScreen());
-        switch (menuChoice(p)) {
-        case 1: editScreen(p, modemScreen); break;
-        case 2: editScreen(p, dowJonesScreen); break;
-        case 3: editScreen(p, compuServeScreen); break;
-        case 4: editScreen(p, warnerScreen); break;
-        case 5: editScreen(p, printerScreen); break;
-        case 6:
-            choosePortfolio(p);
-            settingEntry(p.settings, SettingGroup::printerAndDisk, setting::diskDirectory).value =
-                p.portfolioPath;
-            break;
-        case 7: editScreen(p, coloursScreen); break;
-        case 8:
-            saveSettings(p);
-            openPortfolio(p, p.portfolioPath);
-            break;
-        case 9: return Destination::mainMenu;
-        default: break;
-        }
+        if (auto to = choose(p, configurationMenuScreen(), menuChoice(p))) return *to;
     }
 }
 

@@ -11,14 +11,15 @@ namespace valomire {
 namespace {
 
 const MenuScreen& mainMenuScreen() {
-    static const MenuScreen screen{mainMenuText,
-                                   17,
-                                   {{'1', communicationsText},
-                                    {'2', quoteMaintenanceText},
-                                    {'3', chartingText},
-                                    {'4', utilityMenuText},
-                                    {'5', configurationText},
-                                    {'9', "End"}}};
+    static const MenuScreen screen{
+        mainMenuText,
+        17,
+        {{'1', communicationsText, nullptr, Destination::communications},
+         {'2', quoteMaintenanceText, nullptr, Destination::quoteMaintenance},
+         {'3', chartingText, nullptr, Destination::charting},
+         {'4', utilityMenuText, nullptr, Destination::utilityMenu},
+         {'5', configurationText, nullptr, Destination::configuration},
+         {'9', "End", nullptr, Destination::exitProgram}}};
     return screen;
 }
 
@@ -29,17 +30,9 @@ Destination mainMenu(Program& p) {
     drawMenu(p, mainMenuScreen());
     writeAt(p, 25, 16, releaseText);
     for (;;) {
-        int choice = menuChoice(p);
+        const MenuItem& item = awaitItem(p, mainMenuScreen());
         if (p.lastKey.code == 27) continue; // Esc reads as 9, but the main menu has no way back
-        switch (choice) {
-        case 1: return Destination::communications;
-        case 2: return Destination::quoteMaintenance;
-        case 3: return Destination::charting;
-        case 4: return Destination::utilityMenu;
-        case 5: return Destination::configuration;
-        case 9: return Destination::exitProgram;
-        default: break; // 6, 7 and 8 are no choices here
-        }
+        return item.to;
     }
 }
 

@@ -28,4 +28,23 @@ void drawMenu(Program& p, const MenuScreen& menu) {
     setFocus(p.platform.screen, 7, itemColumn); // the choices start with the first
 }
 
+const MenuItem* itemOf(const MenuScreen& menu, int digit) {
+    for (const MenuItem& item : menu.items)
+        if (item.digit - '0' == digit) return &item;
+    return nullptr;
+}
+
+std::optional<Destination> choose(Program& p, const MenuScreen& menu, int digit) {
+    const MenuItem* item = itemOf(menu, digit);
+    if (!item) return std::nullopt;
+    if (!item->task) return item->to;
+    item->task(p);
+    return std::nullopt;
+}
+
+const MenuItem& awaitItem(Program& p, const MenuScreen& menu) {
+    for (;;)
+        if (const MenuItem* item = itemOf(menu, menuChoice(p))) return *item;
+}
+
 } // namespace valomire

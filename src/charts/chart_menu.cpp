@@ -26,10 +26,10 @@ namespace {
 const MenuScreen& chartingMenuScreen() {
     static const MenuScreen screen{chartingText,
                                    17,
-                                   {{'1', viewPortfolioText},
-                                    {'2', chartingText},
-                                    {'3', "Clear Autorun"},
-                                    {'4', "Autorun"},
+                                   {{'1', viewPortfolioText, showPortfolio},
+                                    {'2', chartingText, [](Program& p) { chooseChart(p); }},
+                                    {'3', "Clear Autorun", clearAutorun},
+                                    {'4', "Autorun", runAutorun},
                                     {'9', mainMenuText}}};
     return screen;
 }
@@ -165,14 +165,7 @@ Destination chartingMenu(Program& p) {
     for (;;) {
         p.stepNumber = step::chartingMenu;
         drawMenu(p, chartingMenuScreen());
-        switch (menuChoice(p)) {
-        case 1: showPortfolio(p); break;
-        case 2: chooseChart(p); break;
-        case 3: clearAutorun(p); break;
-        case 4: runAutorun(p); break;
-        case 9: return Destination::mainMenu;
-        default: break;
-        }
+        if (auto to = choose(p, chartingMenuScreen(), menuChoice(p))) return *to;
     }
 }
 

@@ -19,10 +19,11 @@ constexpr char xoff = 19, xon = 17;
 constexpr std::size_t lowWater = 128; // fewer bytes free than this: the host is held off
 
 const MenuScreen& communicationsMenuScreen() {
-    static const MenuScreen screen{
-        communicationsText,
-        14,
-        {{'1', "Automatic Download"}, {'2', "Manual Download"}, {'9', mainMenuText}}};
+    static const MenuScreen screen{communicationsText,
+                                   14,
+                                   {{'1', "Automatic Download", automaticDownload},
+                                    {'2', "Manual Download", manualDownload},
+                                    {'9', mainMenuText}}};
     return screen;
 }
 
@@ -182,22 +183,13 @@ Destination communicationsMenu(Program& p) {
     p.terminal = TerminalState{};
     p.terminal.downloadCount = p.portfolio.count;
     for (;;) {
-        switch (showCommunicationsMenu(p)) {
-        case 1: automaticDownload(p); break;
-        case 2: manualDownload(p); break;
-        default: return Destination::mainMenu;
-        }
-    }
-}
-
-int showCommunicationsMenu(Program& p) {
-    p.stepNumber = step::communicationsMenu;
-    releaseHeldLine(p); // a device's far end stays on the line after the port is closed
-    closeAllFiles(p);
-    drawMenu(p, communicationsMenuScreen());
-    for (;;) {
-        int choice = menuChoice(p);
-        if (choice == 1 || choice == 2 || choice == 9) return choice;
+        p.stepNumber = step::communicationsMenu;
+        releaseHeldLine(p); // a device's far end stays on the line after the port is closed
+        closeAllFiles(p);
+        drawMenu(p, communicationsMenuScreen());
+        const MenuItem& item = awaitItem(p, communicationsMenuScreen());
+        if (!item.task) return item.to;
+        item.task(p);
     }
 }
 

@@ -9,10 +9,9 @@
 
 namespace valomire {
 
-// Main-menu choice 1: the terminal state reset, then the menu until 9.
+// Main-menu choice 1: the terminal state reset, then the menu until 9 (the port and every
+// file closed each time it is drawn).
 Destination communicationsMenu(Program& p);
-// Closes the port and every file, and draws the menu; its choice: 1, 2 or 9.
-int showCommunicationsMenu(Program& p);
 // Choice 2: the link opened, then the terminal until Alt-X.
 void manualDownload(Program& p);
 

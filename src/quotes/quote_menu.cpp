@@ -18,12 +18,12 @@ namespace {
 const MenuScreen& quoteMenuScreen() {
     static const MenuScreen screen{quoteMaintenanceText,
                                    13,
-                                   {{'1', viewPortfolioText},
-                                    {'2', keyboardEntryText},
-                                    {'3', downloadEntryText},
-                                    {'4', deleteQuotesText},
-                                    {'5', listQuotesText},
-                                    {'6', scanQuoteGapsText},
+                                   {{'1', viewPortfolioText, showPortfolio},
+                                    {'2', keyboardEntryText, keyboardEntry},
+                                    {'3', downloadEntryText, downloadEntry},
+                                    {'4', deleteQuotesText, deleteQuotes},
+                                    {'5', listQuotesText, listQuotes},
+                                    {'6', scanQuoteGapsText, scanGaps},
                                     {'9', mainMenuText}}};
     return screen;
 }
@@ -35,16 +35,7 @@ Destination quoteMenu(Program& p) {
         p.stepNumber = step::quoteMenu;
         p.autoMode = false;
         drawMenu(p, quoteMenuScreen());
-        switch (menuChoice(p)) {
-        case 1: showPortfolio(p); break;
-        case 2: keyboardEntry(p); break;
-        case 3: downloadEntry(p); break;
-        case 4: deleteQuotes(p); break;
-        case 5: listQuotes(p); break;
-        case 6: scanGaps(p); break;
-        case 9: return Destination::mainMenu;
-        default: break;
-        }
+        if (auto to = choose(p, quoteMenuScreen(), menuChoice(p))) return *to;
     }
 }
 

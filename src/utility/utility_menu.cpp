@@ -25,11 +25,11 @@ constexpr std::size_t listingSlots = 112, examinedNames = 52;
 const MenuScreen& utilityMenuScreen() {
     static const MenuScreen screen{utilityMenuText,
                                    15,
-                                   {{'1', viewPortfolioText},
-                                    {'2', exportFileText},
-                                    {'3', splitAdjustmentText},
-                                    {'4', reorganizePortfolioText},
-                                    {'5', changeTickerSymbolText},
+                                   {{'1', viewPortfolioText, showPortfolio},
+                                    {'2', exportFileText, exportFile},
+                                    {'3', splitAdjustmentText, splitAdjustment},
+                                    {'4', reorganizePortfolioText, reorganizePortfolio},
+                                    {'5', changeTickerSymbolText, changeTickerSymbol},
                                     {'9', mainMenuText}}};
     return screen;
 }
@@ -165,15 +165,7 @@ Destination utilityMenu(Program& p) {
     for (;;) {
         p.stepNumber = step::utilityMenu;
         drawMenu(p, utilityMenuScreen());
-        switch (menuChoice(p)) {
-        case 1: showPortfolio(p); break;
-        case 2: exportFile(p); break;
-        case 3: splitAdjustment(p); break;
-        case 4: reorganizePortfolio(p); break;
-        case 5: changeTickerSymbol(p); break;
-        case 9: return Destination::mainMenu;
-        default: break;
-        }
+        if (auto to = choose(p, utilityMenuScreen(), menuChoice(p))) return *to;
     }
 }
 
