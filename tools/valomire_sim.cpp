@@ -388,9 +388,11 @@ const valomire::ProgramOptions programOptions{
     "",
     "The on-line services of the 1980s, for the built-in modem to dial.",
     {
-        {"--network", "direct|tymnet|telenet",
-         "the network the call goes through (default direct)"},
-        {"--service", "djns|cis|wcs", "on a direct line: the service (default cis)"},
+        {"--network",
+         "",
+         "the network the call goes through (default direct)",
+         {"direct", "tymnet", "telenet"}},
+        {"--service", "", "on a direct line: the service (default cis)", {"djns", "cis", "wcs"}},
         {"--data", "DIR", "the quotes: SYMBOL.STK and SYMBOL.csv files (default .)"},
         {"--password", "TEXT", "the password the logon must give"},
         {"--user", "ID", "CompuServe's user ID the logon must give"},
@@ -445,11 +447,6 @@ int main(int argc, char** argv) {
         else if (option == "--clock")
             options.clock = std::clamp(std::atof(value.c_str()), 0.0, 100.0);
     }
-    const std::string network = options.network, service = options.service;
-    if (network != "direct" && network != "tymnet" && network != "telenet")
-        valomire::refuseCommandLine(programOptions, "--network is direct, tymnet or telenet");
-    if (service != "djns" && service != "cis" && service != "wcs")
-        valomire::refuseCommandLine(programOptions, "--service is djns, cis or wcs");
     if (options.port != 0 && !acceptOne(options.port)) {
         std::cerr << "valomire-sim: cannot listen on 127.0.0.1:" << options.port << "\n";
         return 1;

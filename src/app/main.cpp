@@ -22,21 +22,35 @@ using namespace valomire;
 
 namespace {
 
+enum class Display { terminal, headless, window };
+
+const Named<Display> displays = {
+    {"terminal", Display::terminal}, {"headless", Display::headless}, {"window", Display::window}};
+const Named<TerminalGraphics> graphicsModes = {{"auto", TerminalGraphics::automatic},
+                                               {"kitty", TerminalGraphics::kitty},
+                                               {"sixel", TerminalGraphics::sixel},
+                                               {"symbols", TerminalGraphics::symbols}};
+
 const ProgramOptions programOptions{
     "valomire",
     "",
     "A database of daily stock quotes with charts, on a 40x25 colour screen.",
     {
-        {"--display", "terminal|headless|window",
-         "where it shows itself: this terminal (the default), a window, or headless"},
-        {"--graphics", "auto|kitty|sixel|symbols",
-         "how the terminal shows a chart (default: what the terminal can)"},
-        {"--aspect", "pc|square",
-         "the window's pixels: 1.2 times as tall as wide, as on the PC (the default), or square"},
+        {"--display", "",
+         "where it shows itself: this terminal (the default), a window, or headless",
+         namesOf(displays)},
+        {"--graphics", "", "how the terminal shows a chart (default: what the terminal can)",
+         namesOf(graphicsModes)},
+        {"--aspect",
+         "",
+         "the window's pixels: 1.2 times as tall as wide, as on the PC (the default), or square",
+         {"pc", "square"}},
         {"--screen-reader", "",
          "for a screen reader in the terminal: a chart said in lines of text, not drawn"},
-        {"--scale", "sharp|whole",
-         "the window's picture: as large as the window, sharp (the default), or by whole factors"},
+        {"--scale",
+         "",
+         "the window's picture: as large as the window, sharp (the default), or by whole factors",
+         {"sharp", "whole"}},
         {"--chdir", "DIR", "start in DIR, created when missing (~/ is the home directory)"},
         {"--drive", "L=DIR", "drive L: is the directory DIR (again for each drive)"},
         {"--start", "L:\\DIR", "the drive and directory to start in (default C:\\)"},
@@ -61,14 +75,14 @@ const ProgramOptions programOptions{
     }};
 
 struct HostOptions {
-    std::string display = "terminal";
+    Display display = Display::terminal;
     std::optional<std::string> keys;
     std::string snapDirectory = ".";
     std::vector<std::pair<char, std::string>> drives;
     std::string start = "C:\\";
     std::optional<std::string> clock;
     std::string font = defaultFontPath;
-    std::string graphics = "auto";
+    TerminalGraphics graphics = TerminalGraphics::automatic;
     std::string aspect = "pc";
     std::string scale = "sharp";
     std::vector<FaultPlan> faults;
@@ -146,7 +160,7 @@ HostOptions parseOptions(int argc, char** argv) {
     HostOptions options;
     for (const auto& [option, value] : readCommandLine(programOptions, argc, argv).options) {
         if (option == "--display")
-            options.display = value;
+            options.display = named(displays, value);
         else if (option == "--keys")
             options.keys = value;
         else if (option == "--keys-file")
@@ -160,7 +174,7 @@ HostOptions parseOptions(int argc, char** argv) {
         else if (option == "--font")
             options.font = value;
         else if (option == "--graphics")
-            options.graphics = value;
+            options.graphics = named(graphicsModes, value);
         else if (option == "--aspect")
             options.aspect = value;
         else if (option == "--scale")
@@ -195,16 +209,8 @@ HostOptions parseOptions(int argc, char** argv) {
             options.today = value;
         }
     }
-    if (options.display != "terminal" && options.display != "headless" &&
-        options.display != "window")
-        refuse("--display is terminal, headless or window");
-    if (options.keys && options.display != "headless")
+    if (options.keys && options.display != Display::headless)
         refuse("--keys goes with --display headless");
-    if (options.aspect != "pc" && options.aspect != "square") refuse("--aspect is pc or square");
-    if (options.scale != "sharp" && options.scale != "whole") refuse("--scale is sharp or whole");
-    if (options.graphics != "auto" && options.graphics != "kitty" && options.graphics != "sixel" &&
-        options.graphics != "symbols")
-        refuse("--graphics is auto, kitty, sixel or symbols");
     if (options.clock && *options.clock != "real" && *options.clock != "instant" &&
         !clockFactor(*options.clock))
         refuse("--clock is real, instant or a factor such as 0.1");
@@ -281,8 +287,6 @@ void setUpClock(Clock& clock, const HostOptions& options, const std::string& oth
     if (auto factor = clockFactor(chosen)) clock.factor = *factor;
 }
 
-} // namespace
-
 // --chdir: the directory made where missing and gone into, before anything is read from the
 // current directory; what it made, so that a program that then does not run leaves nothing.
 struct MadeDirectories {
@@ -318,32 +322,42 @@ void unmake(const MadeDirectories& made) {
         if (!std::filesystem::remove(*it, error)) break;
 }
 
-int main(int argc, char** argv) {
-    if (isSubcommand(argc, argv)) return runSubcommand(argc, argv);
-    HostOptions options = parseOptions(argc, argv);
+// A headless run's key script, read before anything is set up; refused when it is no script.
+std::optional<std::vector<ScriptItem>> keyScriptOf(const HostOptions& options) {
+    if (options.display != Display::headless) return std::nullopt;
     std::string problem;
-    std::optional<std::vector<ScriptItem>> script;
-    if (options.display == "headless") {
-        script = parseKeyScript(options.keys.value_or(""), problem);
-        if (!script) refuse("key script: " + problem);
-    }
-    const MadeDirectories made = goToStartDirectory(options);
-    Platform platform;
+    auto script = parseKeyScript(options.keys.value_or(""), problem);
+    if (!script) refuse("key script: " + problem);
+    return script;
+}
+
+// The PC's characters from the console font; false (said) where there is none.
+bool loadFont(Screen& screen, const HostOptions& options) {
+    std::string problem;
     auto font = loadPsfFont(options.font, problem);
     if (!font) {
-        unmake(made);
         std::cerr << "valomire: " << problem
                   << "\n(the PC character set comes from a console font: install Debian's "
                      "console-data, or name a PSF font with --font)\n";
-        return 1;
+        return false;
     }
-    platform.screen.font = *font;
+    screen.font = *font;
+    return true;
+}
+
+// The drives, the printer, the serial ports and the date.
+void setUpHost(Platform& platform, const HostOptions& options) {
     setUpDisks(platform.files, options);
     setUpPrinting(platform, options);
     setUpSerialPorts(platform.serial, options);
     platform.os.today = options.today;
+}
 
-    if (options.display == "headless") {
+// The front-end the options name, started, with its clock; false (said) where it cannot be.
+bool startFrontEnd(Platform& platform, const HostOptions& options,
+                   std::optional<std::vector<ScriptItem>> script) {
+    switch (options.display) {
+    case Display::headless: {
         HeadlessFrontEnd headless;
         headless.script = std::move(*script);
         headless.snapDirectory = options.snapDirectory;
@@ -351,62 +365,87 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(headless.snapDirectory, error);
         platform.frontEnd = std::move(headless);
         setUpClock(platform.clock, options, "instant");
-    } else if (options.display == "window") {
+        return true;
+    }
+    case Display::window: {
         WindowFrontEnd window;
         window.wholeFactors = options.scale == "whole";
+        std::string problem;
         if (!startWindow(window, options.aspect == "square", problem)) {
-            unmake(made);
             std::cerr << "valomire: no window can be opened here (" << problem
                       << "); --display terminal works in any terminal\n";
-            return 1;
+            return false;
         }
         platform.frontEnd = window;
         setUpClock(platform.clock, options, "real");
-    } else {
+        return true;
+    }
+    case Display::terminal: {
         TerminalFrontEnd terminal;
-        static const std::map<std::string, TerminalGraphics> modes = {
-            {"auto", TerminalGraphics::automatic},
-            {"kitty", TerminalGraphics::kitty},
-            {"sixel", TerminalGraphics::sixel},
-            {"symbols", TerminalGraphics::symbols}};
-        terminal.graphics = modes.at(options.graphics);
+        terminal.graphics = options.graphics;
         terminal.screenReader = options.screenReader;
         if (!startTerminal(terminal)) {
-            unmake(made);
             std::cerr << "valomire: the terminal display needs a terminal (or use --display "
                          "headless)\n";
-            return 1;
+            return false;
         }
         platform.frontEnd = terminal;
         setUpClock(platform.clock, options, "real");
+        return true;
     }
+    }
+    return false;
+}
 
+// The terminal or window given back, then what could not be said while they were shown.
+void giveBackHost(Platform& platform, const HostOptions& options) {
+    closeSerialPort(platform.serial); // a device given its settings back
+    endPrintCommands(platform.dump);
+    if (auto* terminal = std::get_if<TerminalFrontEnd>(&platform.frontEnd)) stopTerminal(*terminal);
+    if (auto* window = std::get_if<WindowFrontEnd>(&platform.frontEnd)) stopWindow(*window);
+    for (const std::string& problem : platform.dump.problems)
+        std::cerr << "valomire: " << problem << "\n";
+    for (const std::string& report : platform.serial.reports)
+        std::cerr << "valomire: " << report << "\n";
+    if (!platform.serial.recorder.failure.empty())
+        std::cerr << "valomire: --record " << options.record.value_or("") << ": "
+                  << platform.serial.recorder.failure << "\n";
+}
+
+// The program run to its end; the host given back however it ends. Its exit status.
+int runToTheEnd(Platform& platform, const HostOptions& options) {
     // What the terminal showed instead goes to standard error once it is given back.
     platform.dump.holdProblems = std::holds_alternative<TerminalFrontEnd>(platform.frontEnd);
-    auto giveBackTerminal = [&] {
-        closeSerialPort(platform.serial); // a device given its settings back
-        endPrintCommands(platform.dump);
-        if (auto* terminal = std::get_if<TerminalFrontEnd>(&platform.frontEnd))
-            stopTerminal(*terminal);
-        if (auto* window = std::get_if<WindowFrontEnd>(&platform.frontEnd)) stopWindow(*window);
-        for (const std::string& problem : platform.dump.problems)
-            std::cerr << "valomire: " << problem << "\n";
-        for (const std::string& report : platform.serial.reports)
-            std::cerr << "valomire: " << report << "\n";
-        if (!platform.serial.recorder.failure.empty())
-            std::cerr << "valomire: --record " << options.record.value_or("") << ": "
-                      << platform.serial.recorder.failure << "\n";
-    };
     try {
         int status = runValomire(platform);
-        giveBackTerminal();
+        giveBackHost(platform, options);
         return status;
     } catch (const ProgramEnd& end) {
-        giveBackTerminal();
+        giveBackHost(platform, options);
         return end.status;
     } catch (const std::exception& error) {
-        giveBackTerminal();
+        giveBackHost(platform, options);
         std::cerr << "valomire: " << error.what() << "\n";
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (isSubcommand(argc, argv)) return runSubcommand(argc, argv);
+    const HostOptions options = parseOptions(argc, argv);
+    auto script = keyScriptOf(options);
+    const MadeDirectories made = goToStartDirectory(options);
+    Platform platform;
+    if (!loadFont(platform.screen, options)) {
+        unmake(made);
+        return 1;
+    }
+    setUpHost(platform, options);
+    if (!startFrontEnd(platform, options, std::move(script))) {
+        unmake(made);
+        return 1;
+    }
+    return runToTheEnd(platform, options);
 }

@@ -48,6 +48,13 @@ const Option chdirOption = {"--chdir", "DIR", "where the settings are (CONFIG.FI
 const Option helpOption = {"--help", "", "this list, and exit"};
 const Option versionOption = {"--version", "", "the version and the build, and exit"};
 
+const Named<Service> importFormats = {{"csv", Service::csv},
+                                      {"djns", Service::dowJones},
+                                      {"cis", Service::compuServe},
+                                      {"wcs", Service::warner}};
+const Named<ExportForm> exportFormats = {
+    {"csv", ExportForm::csv}, {"lst", ExportForm::ascii}, {"dif", ExportForm::dif}};
+
 const ProgramOptions importOptions{
     "valomire import",
     "FILE...",
@@ -56,10 +63,16 @@ const ProgramOptions importOptions{
      chdirOption,
      {"--symbol", "SYM",
       "the stock of a file whose rows do not name it (default: the file's name)"},
-     {"--format", "csv|djns|cis|wcs", "the files' layout (default: csv)"},
+     {"--format", "", "the files' layout (default: csv)", namesOf(importFormats)},
      {"--add", "", "add a stock the portfolio does not hold (default: its rows are not taken)"},
-     {"--hundreds", "yes|no", "volumes over 9,999,999 stored in hundreds (default: no, refused)"},
-     {"--drop-oldest", "yes|no", "a full stock drops its oldest for newer days (default: no)"},
+     {"--hundreds",
+      "",
+      "volumes over 9,999,999 stored in hundreds (default: no, refused)",
+      {"yes", "no"}},
+     {"--drop-oldest",
+      "",
+      "a full stock drops its oldest for newer days (default: no)",
+      {"yes", "no"}},
      {"--day-first", "", "a/b/year dates are day/month where no row of a file decides"},
      {"--month-first", "", "a/b/year dates are month/day where no row of a file decides"},
      {"--wait", "SECONDS", "wait so long for a portfolio another process holds (default: 0)"},
@@ -74,7 +87,8 @@ const ProgramOptions exportOptions{
      chdirOption,
      {"--from", "YYMMDD", "the first day (default: the first quote)"},
      {"--to", "YYMMDD", "the last day (default: the last quote)"},
-     {"--format", "csv|lst|dif", "CSV with ISO dates (the default), or the old LST or DIF"},
+     {"--format", "", "CSV with ISO dates (the default), or the old LST or DIF",
+      namesOf(exportFormats)},
      {"-o", "FILE", "the file to write (default, or -: standard output)"},
      helpOption,
      versionOption}};
@@ -105,9 +119,10 @@ const ProgramOptions chartOptions{
       "(A and B each 1, 2, H, L or C) or relative:N (default: volume)"},
      {"--log", "", "the logarithmic price scale"},
      {"--page", "", "the printed page (1600x1200) instead of the screen (320x200)"},
-     {"--print-mode", "colour|bw",
-      "the page in colour or in black and white (default: as the "
-      "settings' printer)"},
+     {"--print-mode",
+      "",
+      "the page in colour or in black and white (default: as the settings' printer)",
+      {"colour", "bw"}},
      {"--font", "PSF", "the console font of the PC's characters"},
      helpOption,
      versionOption}};
@@ -131,12 +146,7 @@ struct Given {
     [[noreturn]] void refuse(const std::string& problem) const {
         refuseCommandLine(*program, problem);
     }
-    bool yesOrNo(const char* name) const {
-        const auto text = value(name);
-        if (!text) return false;
-        if (*text != "yes" && *text != "no") refuse(std::string(name) + " is yes or no");
-        return *text == "yes";
-    }
+    bool yesOrNo(const char* name) const { return value(name) == "yes"; }
     std::optional<TradingDate> date(const char* name) const {
         const auto text = value(name);
         if (!text) return std::nullopt;
@@ -249,12 +259,7 @@ std::string symbolOfFileName(const std::filesystem::path& path) {
 }
 
 Service serviceOf(const Given& given) {
-    const std::string format = given.value("--format").value_or("csv");
-    if (format == "csv") return Service::csv;
-    if (format == "djns") return Service::dowJones;
-    if (format == "cis") return Service::compuServe;
-    if (format == "wcs") return Service::warner;
-    given.refuse("--format is csv, djns, cis or wcs");
+    return named(importFormats, given.value("--format").value_or("csv"));
 }
 
 int importFiles(const Given& given) {
@@ -348,12 +353,7 @@ std::optional<std::vector<QuoteRecord>> quotesOf(Session& s, const std::string& 
 
 int exportQuotes(const Given& given) {
     if (given.line.operands.size() != 1) given.refuse("export takes one SYMBOL");
-    const std::string format = given.value("--format").value_or("csv");
-    if (format != "csv" && format != "lst" && format != "dif")
-        given.refuse("--format is csv, lst or dif");
-    const ExportForm form = format == "csv"   ? ExportForm::csv
-                            : format == "dif" ? ExportForm::dif
-                                              : ExportForm::ascii;
+    const ExportForm form = named(exportFormats, given.value("--format").value_or("csv"));
     const TradingDate from = given.date("--from").value_or(0);
     const TradingDate to = given.date("--to").value_or(latestDate);
     Session s;
@@ -462,8 +462,6 @@ int drawChartPicture(const Given& given) {
     lowerPanelOf(given, record);
     record.logScale = given.has("--log") ? -1 : 0;
     const auto printMode = given.value("--print-mode");
-    if (printMode && *printMode != "colour" && *printMode != "bw")
-        given.refuse("--print-mode is colour or bw");
     const auto from = given.date("--from");
     Session s;
     std::string problem;

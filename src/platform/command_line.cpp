@@ -1,5 +1,6 @@
 #include "platform/command_line.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -15,6 +16,26 @@ std::string versionText(const char* program) {
            VALOMIRE_BUILD_TYPE + ")";
 }
 
+namespace {
+
+std::string joined(const std::vector<std::string_view>& words, std::string_view between,
+                   std::string_view beforeLast) {
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        text += std::string(i == 0                  ? ""
+                            : i + 1 == words.size() ? beforeLast
+                                                    : between) +
+                std::string(words[i]);
+    return text;
+}
+
+// What an option takes, as its help shows it: "DIR", "terminal|headless|window", or "".
+std::string valueText(const Option& option) {
+    return option.choices.empty() ? option.value : joined(option.choices, "|", "|");
+}
+
+} // namespace
+
 std::string helpText(const ProgramOptions& program) {
     std::string text = "usage: " + std::string(program.name) + " [OPTION]...";
     if (*program.operands) text += std::string(" ") + program.operands;
@@ -23,8 +44,8 @@ std::string helpText(const ProgramOptions& program) {
     // too long for its column, from the next line.
     constexpr std::size_t column = 28, width = 79 - column;
     for (const Option& option : program.options) {
-        std::string head =
-            "  " + std::string(option.name) + (*option.value ? " " : "") + option.value;
+        const std::string value = valueText(option);
+        std::string head = "  " + std::string(option.name) + (value.empty() ? "" : " ") + value;
         head += head.size() + 2 <= column ? std::string(column - head.size(), ' ')
                                           : "\n" + std::string(column, ' ');
         const auto lines = wrappedAtBlanks(option.help, static_cast<int>(width));
@@ -62,12 +83,16 @@ CommandLine readCommandLine(const ProgramOptions& program, int argc, char** argv
         for (const Option& option : program.options)
             if (word == option.name) known = &option;
         if (!known) refuseCommandLine(program, "unknown option " + word);
-        if (!*known->value) {
+        if (valueText(*known).empty()) {
             line.options.push_back({word, ""});
             continue;
         }
         if (i + 1 >= argc) refuseCommandLine(program, word + " needs a value");
-        line.options.push_back({word, argv[++i]});
+        const std::string value = argv[++i];
+        const auto& choices = known->choices;
+        if (!choices.empty() && std::find(choices.begin(), choices.end(), value) == choices.end())
+            refuseCommandLine(program, word + " is " + joined(choices, ", ", " or "));
+        line.options.push_back({word, value});
     }
     return line;
 }
