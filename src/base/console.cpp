@@ -21,22 +21,13 @@ bool inCharClass(CharClass charClass, int code) {
 }
 
 KeyPress readKey(Program& p) {
-    RawKey raw = waitKey(p.platform);
-    KeyPress key;
-    key.text = raw.text;
-    key.code = static_cast<unsigned char>(raw.text[0]);
-    if (key.code >= 'a' && key.code <= 'z') {
-        key.code -= 32;
-        key.text = std::string(1, static_cast<char>(key.code));
-    }
-    key.ext = raw.text.size() == 2 ? static_cast<unsigned char>(raw.text[1]) : 0;
-    p.lastKey = key;
-    return key;
+    p.lastKey = waitKey(p.platform);
+    return p.lastKey;
 }
 
 bool discardTypedKeys(Program& p) {
     while (auto key = pollKey(p.platform))
-        if (key->text == "\x1b") return true;
+        if (key->code == 27) return true;
     return false;
 }
 
@@ -89,8 +80,8 @@ Entry fieldKeys(Program& p, int row, int fieldColumn, int maxLength, CharClass c
         bool refused = (length == 0 && key.code == ' ') || length >= maxLength ||
                        !inCharClass(charClass, key.code);
         if (refused) continue;
-        if (fieldColumn + length <= lastColumn) writeAt(p, row, fieldColumn + length, key.text);
-        entry.text += key.text;
+        if (fieldColumn + length <= lastColumn) writeAt(p, row, fieldColumn + length, key.text());
+        entry.text += key.text();
         cursorTo(length + 1);
     }
     setCursorVisible(screen, cursorWasVisible);

@@ -51,12 +51,6 @@ struct ScreenColours {
     int paletteIntensity = 0;
 };
 
-struct KeyPress {
-    int code = 0; // first character, a-z folded to A-Z; 0 for an extended key
-    int ext = 0;  // an extended key's scan code; 0 otherwise
-    std::string text;
-};
-
 // The numbered file channels that tasks keep open between steps.
 inline constexpr int fileChannels = 4;
 namespace channel {

@@ -63,17 +63,15 @@ enum class KeyOutcome { goOn, waitEnded, leave };
 
 // A key in the loop: during a wait only Esc counts; otherwise an extended key is a local
 // command and any other byte goes to the port as it is.
-KeyOutcome handleKey(Program& p, const RawKey& key) {
+KeyOutcome handleKey(Program& p, const KeyPress& key) {
     TerminalState& t = p.terminal;
     if (t.waiting) {
-        if (key.text != "\x1b") return KeyOutcome::goOn;
+        if (key.code != 27) return KeyOutcome::goOn;
         p.entryStatus = 1;
         return KeyOutcome::waitEnded;
     }
-    if (key.text.size() == 2)
-        return altCommand(p, static_cast<unsigned char>(key.text[1])) ? KeyOutcome::goOn
-                                                                      : KeyOutcome::leave;
-    writePort(p, key.text);
+    if (key.ext != 0) return altCommand(p, key.ext) ? KeyOutcome::goOn : KeyOutcome::leave;
+    writePort(p, std::string(1, key.typed));
     return KeyOutcome::goOn;
 }
 
@@ -85,7 +83,7 @@ bool loopStep(Program& p, int stepNumber, Operation&& operation) {
 }
 
 // A key handled as a step of the loop: one that failed (a port that took nothing) goes on.
-KeyOutcome keyStep(Program& p, const RawKey& key) {
+KeyOutcome keyStep(Program& p, const KeyPress& key) {
     KeyOutcome outcome = KeyOutcome::goOn;
     loopStep(p, step::terminalLoop, [&] { outcome = handleKey(p, key); });
     return outcome;

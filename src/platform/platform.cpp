@@ -9,9 +9,9 @@
 
 namespace valomire {
 
-std::optional<RawKey> pollKey(Platform& platform) {
+std::optional<KeyPress> pollKey(Platform& platform) {
     return std::visit(
-        [&](auto& frontEnd) -> std::optional<RawKey> {
+        [&](auto& frontEnd) -> std::optional<KeyPress> {
             using T = std::decay_t<decltype(frontEnd)>;
             if constexpr (std::is_same_v<T, HeadlessFrontEnd>)
                 return pollHeadless(frontEnd, platform.screen);
@@ -30,7 +30,7 @@ void presentScreen(Platform& platform) {
         presentWindow(*window, platform.screen);
 }
 
-RawKey waitKey(Platform& platform) {
+KeyPress waitKey(Platform& platform) {
     for (;;) {
         if (auto key = pollKey(platform)) return *key;
         waitForKeyOrPort(platform, 55); // a tick at most; a key ends the wait at once

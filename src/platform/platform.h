@@ -44,12 +44,12 @@ struct Platform {
 CalendarDate systemDate(const Platform& platform);
 
 // Shows the screen and returns a waiting key, if any.
-std::optional<RawKey> pollKey(Platform& platform);
+std::optional<KeyPress> pollKey(Platform& platform);
 // Shows the screen as it stands, and in a window takes its events (keys wait in order, a
 // close ends the program), without reading a key: for the program's pauses and waits.
 void presentScreen(Platform& platform);
 // Waits for a key, showing the screen while it waits.
-RawKey waitKey(Platform& platform);
+KeyPress waitKey(Platform& platform);
 // Rings the user's bell: the terminal's; counted headless; a window has none.
 void ringBell(Platform& platform);
 // Waits, at most the milliseconds given, until a key may be there or the serial port has

@@ -74,7 +74,7 @@ TEST(ReadKey, FoldsLettersAndGivesExtendedCodes) {
     Console console("q{Right}Q");
     KeyPress k = readKey(console.p);
     EXPECT_EQ(k.code, 'Q');
-    EXPECT_EQ(k.text, "Q");
+    EXPECT_EQ(k.text(), "Q");
     EXPECT_EQ(k.ext, 0);
     k = readKey(console.p);
     EXPECT_EQ(k.code, 0);

@@ -17,17 +17,17 @@ std::vector<ScriptItem> parsed(const std::string& script) {
 TEST(KeyScript, KeysAndDirectivesInOrder) {
     auto items = parsed("a{Enter}{{}{A-H}{C-A}{F10}\n{snap m1}{until Main Menu}{sleep 5}é");
     ASSERT_EQ(items.size(), 11u);
-    EXPECT_EQ(std::get<RawKey>(items[0]), plainKey('a'));
-    EXPECT_EQ(std::get<RawKey>(items[1]), plainKey(13));
-    EXPECT_EQ(std::get<RawKey>(items[2]), plainKey('{'));
-    EXPECT_EQ(std::get<RawKey>(items[3]), plainKey('}'));
-    EXPECT_EQ(std::get<RawKey>(items[4]), extendedKey(35));
-    EXPECT_EQ(std::get<RawKey>(items[5]), plainKey(1));
-    EXPECT_EQ(std::get<RawKey>(items[6]), extendedKey(68));
+    EXPECT_EQ(std::get<KeyPress>(items[0]), plainKey('a'));
+    EXPECT_EQ(std::get<KeyPress>(items[1]), plainKey(13));
+    EXPECT_EQ(std::get<KeyPress>(items[2]), plainKey('{'));
+    EXPECT_EQ(std::get<KeyPress>(items[3]), plainKey('}'));
+    EXPECT_EQ(std::get<KeyPress>(items[4]), extendedKey(35));
+    EXPECT_EQ(std::get<KeyPress>(items[5]), plainKey(1));
+    EXPECT_EQ(std::get<KeyPress>(items[6]), extendedKey(68));
     EXPECT_EQ(std::get<SnapDirective>(items[7]).name, "m1");
     EXPECT_EQ(std::get<UntilDirective>(items[8]).text, "Main Menu");
     EXPECT_EQ(std::get<SleepDirective>(items[9]).milliseconds, 5);
-    EXPECT_EQ(std::get<RawKey>(items[10]), plainKey(130)); // é in the PC character set
+    EXPECT_EQ(std::get<KeyPress>(items[10]), plainKey(130)); // é in the PC character set
 }
 
 TEST(KeyScript, NamedKeysGiveThePcScanCodes) {
@@ -40,7 +40,7 @@ TEST(KeyScript, NamedKeysGiveThePcScanCodes) {
     for (const auto& [script, code] : cases) {
         auto items = parsed(script);
         ASSERT_EQ(items.size(), 1u) << script;
-        EXPECT_EQ(std::get<RawKey>(items[0]), extendedKey(code)) << script;
+        EXPECT_EQ(std::get<KeyPress>(items[0]), extendedKey(code)) << script;
     }
 }
 

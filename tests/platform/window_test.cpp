@@ -25,7 +25,7 @@ namespace {
 TEST(WindowKeys, EveryKeyAsThePcGaveIt) {
     const struct {
         int sym, mod;
-        RawKey key;
+        KeyPress key;
     } cases[] = {
         {SDLK_RETURN, 0, plainKey(13)},
         {SDLK_KP_ENTER, 0, plainKey(13)},

@@ -19,12 +19,12 @@ bool showsText(const Screen& screen, const GlyphReader& reader, const std::strin
 
 } // namespace
 
-std::optional<RawKey> pollHeadless(HeadlessFrontEnd& headless, const Screen& screen) {
+std::optional<KeyPress> pollHeadless(HeadlessFrontEnd& headless, const Screen& screen) {
     if (!headless.reader) headless.reader.emplace(screen.font);
     const GlyphReader& reader = *headless.reader;
     while (headless.next < headless.script.size()) {
         const ScriptItem& item = headless.script[headless.next];
-        if (const auto* key = std::get_if<RawKey>(&item)) {
+        if (const auto* key = std::get_if<KeyPress>(&item)) {
             ++headless.next;
             return *key;
         }

@@ -26,6 +26,6 @@ struct HeadlessFrontEnd {
 // The next key of the script, or nothing while an {until} holds it back. Snapshots and
 // sleeps before it are done on the way. At the end of the script it writes the final
 // snapshot and throws ProgramEnd{3}; an {until} that waits too long throws ProgramEnd{4}.
-std::optional<RawKey> pollHeadless(HeadlessFrontEnd& headless, const Screen& screen);
+std::optional<KeyPress> pollHeadless(HeadlessFrontEnd& headless, const Screen& screen);
 
 } // namespace valomire

@@ -12,7 +12,7 @@ namespace {
 
 struct NamedKey {
     std::string_view name;
-    RawKey key;
+    KeyPress key;
 };
 
 const std::vector<NamedKey>& namedKeys() {
@@ -44,7 +44,7 @@ const std::vector<NamedKey>& namedKeys() {
     return keys;
 }
 
-std::optional<RawKey> namedKey(std::string_view name) {
+std::optional<KeyPress> namedKey(std::string_view name) {
     for (const auto& k : namedKeys())
         if (k.name == name) return k.key;
     if (name.size() == 3 && name[1] == '-') {

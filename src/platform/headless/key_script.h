@@ -22,7 +22,7 @@ struct SleepDirective {
     int milliseconds;
 };
 
-using ScriptItem = std::variant<RawKey, SnapDirective, UntilDirective, SleepDirective>;
+using ScriptItem = std::variant<KeyPress, SnapDirective, UntilDirective, SleepDirective>;
 
 // The script's items in order; nothing, with `problem` set, for a script that cannot be
 // read (an unknown name in braces, a missing closing brace, a bad snapshot name).

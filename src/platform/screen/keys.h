@@ -1,21 +1,27 @@
-// A key as the PC's keyboard service gives it: one character, or for an extended key a
-// zero followed by the key's scan code.
+// A key as the PC's keyboard service gives it: a character of the PC's set, or an extended
+// key, which is a zero and the key's scan code. The front-end that reads a key decodes it
+// into this form once; the program reads it as it is.
 #pragma once
 #include <optional>
 #include <string>
 
 namespace valomire {
 
-struct RawKey {
-    std::string text; // one byte, or "\0" and the scan code
-    bool operator==(const RawKey&) const = default;
+struct KeyPress {
+    int code = 0;   // the character, a-z folded to A-Z; 0 for an extended key
+    int ext = 0;    // an extended key's scan code; 0 otherwise
+    char typed = 0; // the character as typed, its case kept: what a terminal sends on
+    bool operator==(const KeyPress&) const = default;
+    // The character as the program writes it (folded); empty for an extended key.
+    std::string text() const { return ext ? "" : std::string(1, static_cast<char>(code)); }
 };
 
-inline RawKey plainKey(unsigned char code) {
-    return RawKey{std::string(1, static_cast<char>(code))};
+inline KeyPress plainKey(unsigned char character) {
+    const int code = character >= 'a' && character <= 'z' ? character - 32 : character;
+    return KeyPress{code, 0, static_cast<char>(character)};
 }
-inline RawKey extendedKey(int scanCode) {
-    return RawKey{std::string{'\0', static_cast<char>(scanCode)}};
+inline KeyPress extendedKey(int scanCode) {
+    return KeyPress{0, scanCode, 0};
 }
 
 namespace scan {

@@ -309,7 +309,7 @@ void draw(TerminalFrontEnd& terminal, const Screen& screen) {
     refresh();
 }
 
-std::optional<RawKey> keyOfCurses(int key) {
+std::optional<KeyPress> keyOfCurses(int key) {
     switch (key) {
     case KEY_UP: return extendedKey(scan::up);
     case KEY_DOWN: return extendedKey(scan::down);
@@ -373,7 +373,7 @@ void passOverMouseReport() {
     nodelay(stdscr, TRUE);
 }
 
-std::optional<RawKey> afterEscape() {
+std::optional<KeyPress> afterEscape() {
     std::string after;
     timeout(50);
     const bool ended = readEscapeSequence(after);
@@ -512,7 +512,7 @@ void presentTerminal(TerminalFrontEnd& terminal, const Screen& screen) {
     }
 }
 
-std::optional<RawKey> pollTerminal(TerminalFrontEnd& terminal, const Screen& screen) {
+std::optional<KeyPress> pollTerminal(TerminalFrontEnd& terminal, const Screen& screen) {
     presentTerminal(terminal, screen);
     wint_t ch;
     int got = get_wch(&ch);
@@ -529,11 +529,11 @@ std::optional<RawKey> pollTerminal(TerminalFrontEnd& terminal, const Screen& scr
         }
         return keyOfCurses(static_cast<int>(ch));
     }
-    std::optional<RawKey> key =
+    std::optional<KeyPress> key =
         ch == 27 ? afterEscape() : keyOfCharacter(static_cast<char32_t>(ch));
     if (!terminal.tooSmall) return key;
     // Nothing of the screen can be seen: no key acts on it, but one ends the program.
-    if (key && key->text == std::string(1, '\x03')) throw ProgramEnd{exit_status::normal};
+    if (key && key->code == 3) throw ProgramEnd{exit_status::normal};
     return std::nullopt;
 }
 

@@ -56,7 +56,7 @@ void stopTerminal(TerminalFrontEnd& terminal);
 // Shows the screen if it changed, then returns a waiting key, if any. While the terminal is
 // too small for the screen, keys are passed over, and Ctrl-C ends the program
 // (ProgramEnd).
-std::optional<RawKey> pollTerminal(TerminalFrontEnd& terminal, const Screen& screen);
+std::optional<KeyPress> pollTerminal(TerminalFrontEnd& terminal, const Screen& screen);
 // Shows what changed on the screen, and reads nothing.
 void presentTerminal(TerminalFrontEnd& terminal, const Screen& screen);
 

@@ -7,7 +7,7 @@
 
 namespace valomire {
 
-std::optional<RawKey> keyOfEscapeSequence(std::string_view afterEsc) {
+std::optional<KeyPress> keyOfEscapeSequence(std::string_view afterEsc) {
     static const std::pair<std::string_view, int> sequences[] = {
         {"[A", scan::up},          {"[B", scan::down},       {"[C", scan::right},
         {"[D", scan::left},        {"OA", scan::up},         {"OB", scan::down},
@@ -72,7 +72,7 @@ void appendToEscape(std::string& afterEsc, char byte) {
     if (afterEsc.size() > keptBytes) afterEsc.erase(2, afterEsc.size() - 4);
 }
 
-std::optional<RawKey> keyOfCharacter(char32_t ch) {
+std::optional<KeyPress> keyOfCharacter(char32_t ch) {
     if (ch == '\n' || ch == '\r') return plainKey(13);
     if (ch == 127 || ch == 8) return plainKey(8);
     if (ch == 0) return std::nullopt; // Ctrl-Space: no PC key

@@ -10,7 +10,7 @@
 namespace valomire {
 
 // The key of an escape sequence, given the bytes after the Esc ("[A", "OP", "[1;5H").
-std::optional<RawKey> keyOfEscapeSequence(std::string_view afterEsc);
+std::optional<KeyPress> keyOfEscapeSequence(std::string_view afterEsc);
 // True when the bytes after Esc can still grow: a control sequence before its final byte,
 // a string (DCS, OSC, APC) before its terminator, or the one byte of what may be Alt-key.
 bool escapeSequenceIncomplete(std::string_view afterEsc);
@@ -20,6 +20,6 @@ void appendToEscape(std::string& afterEsc, char byte);
 // The key for one typed character: Enter, Backspace and control keys as the PC gives them,
 // a letter or digit with its eighth bit set as Alt with it, other characters as their CP437
 // code; nothing for a character the PC cannot type.
-std::optional<RawKey> keyOfCharacter(char32_t ch);
+std::optional<KeyPress> keyOfCharacter(char32_t ch);
 
 } // namespace valomire

@@ -176,7 +176,7 @@ std::vector<std::uint32_t> sharplyScaled(const std::vector<std::uint32_t>& pictu
     return shown;
 }
 
-std::optional<RawKey> keyOfSdl(int keyCode, int modifiers) {
+std::optional<KeyPress> keyOfSdl(int keyCode, int modifiers) {
     const bool shift = modifiers & KMOD_SHIFT, ctrl = modifiers & KMOD_CTRL,
                alt = modifiers & KMOD_ALT;
     switch (keyCode) {
@@ -206,7 +206,7 @@ std::optional<RawKey> keyOfSdl(int keyCode, int modifiers) {
     return std::nullopt; // it types text, or gives nothing
 }
 
-std::optional<RawKey> keyOfText(const char* utf8) {
+std::optional<KeyPress> keyOfText(const char* utf8) {
     // One character of UTF-8.
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
     char32_t ch = bytes[0];
@@ -234,10 +234,10 @@ void presentWindow(WindowFrontEnd& window, const Screen& screen) {
     if (window.closed) throw ProgramEnd{exit_status::normal};
 }
 
-std::optional<RawKey> pollWindow(WindowFrontEnd& window, const Screen& screen) {
+std::optional<KeyPress> pollWindow(WindowFrontEnd& window, const Screen& screen) {
     presentWindow(window, screen);
     if (window.keys.empty()) return std::nullopt;
-    RawKey key = window.keys.front();
+    KeyPress key = window.keys.front();
     window.keys.pop_front();
     return key;
 }

@@ -40,7 +40,7 @@ struct WindowFrontEnd {
     bool cursorShown = false; // the blinking cursor's phase last presented
     bool needsRedraw = true;
     Graphics shownGraphics;        // the graphics screen as last shown: drawing needs no notice
-    std::deque<RawKey> keys;       // decoded, not yet read
+    std::deque<KeyPress> keys;     // decoded, not yet read
     bool textAfterCommand = false; // a key with Ctrl or Alt made: its text is not typed
     bool closed = false;           // the window was closed: the program ends
 };
@@ -74,9 +74,9 @@ std::vector<std::uint32_t> sharplyScaled(const std::vector<std::uint32_t>& pictu
 
 // The key the PC gave for a key pressed with its modifiers (SDL key code and KMOD bits);
 // nothing for a key that types text (it comes as text) or gives no key.
-std::optional<RawKey> keyOfSdl(int keyCode, int modifiers);
+std::optional<KeyPress> keyOfSdl(int keyCode, int modifiers);
 // The key of a typed character (UTF-8 text input), in the PC's character set.
-std::optional<RawKey> keyOfText(const char* utf8);
+std::optional<KeyPress> keyOfText(const char* utf8);
 
 // Loads the window's module and opens the window. False, with the reason in `problem`,
 // where no window can be opened.
@@ -84,7 +84,7 @@ bool startWindow(WindowFrontEnd& window, bool squarePixels, std::string& problem
 void stopWindow(WindowFrontEnd& window);
 // Presents the screen if it changed (or the cursor blinked), then returns a key, if any.
 // Closing the window ends the program (ProgramEnd, status 0).
-std::optional<RawKey> pollWindow(WindowFrontEnd& window, const Screen& screen);
+std::optional<KeyPress> pollWindow(WindowFrontEnd& window, const Screen& screen);
 // Takes the window's events (keys queued, a close ends the program) and shows what changed.
 void presentWindow(WindowFrontEnd& window, const Screen& screen);
 // Waits for the window's next event, at most the milliseconds given.
