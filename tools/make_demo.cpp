@@ -254,8 +254,6 @@ void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-} // namespace
-
 // The demo's downloads, one from each service, recorded: valomire itself (beside this
 // program) downloads KO and MSFT through the built-in modem and the simulator in a scratch
 // copy of the demo, and records the line into DIR/RECORDINGS, each recording headed by the
@@ -340,91 +338,112 @@ const valomire::ProgramOptions programOptions{
         {"--version", "", "the version and the build, and exit"},
     }};
 
-int main(int argc, char** argv) {
-    const auto line = valomire::readCommandLine(programOptions, argc, argv);
-    bool recordings = false;
-    for (const auto& option : line.options) {
-        if (option.name == "--recordings") recordings = true;
-        if (option.name != "--line") continue;
-        if (!line.operands.empty())
-            valomire::refuseCommandLine(programOptions, "--line takes no DIR");
-        return quoteLine();
+// The demo portfolio in DRIVE/DEMO, and the services' own copies of its stocks (with the
+// days after it, a year of others and GE's long history) in DRIVE/SIMDATA.
+void writePortfolioAndServices(const std::filesystem::path& portfolio,
+                               const std::filesystem::path& services) {
+    std::filesystem::create_directories(portfolio);
+    std::filesystem::create_directories(services);
+    Random random{19851989};
+    PortfolioTable table;
+    for (const DemoStock& stock : stocks) {
+        PortfolioEntry& entry = table.rows[static_cast<std::size_t>(addStock(table, stock.symbol))];
+        entry.stats = emptyStockStats();
+        std::string bytes;
+        const auto quotes = quotesOf(stock, random);
+        for (const QuoteRecord& q : quotes) {
+            addToStockStats(entry.stats, q);
+            bytes += encodeQuote(q);
+        }
+        entry.quoteCount = static_cast<float>(stock.quotes);
+        writeBytes(portfolio / stock.fileName, bytes);
+        std::string later;
+        for (const QuoteRecord& q : laterQuotes(stock, quotes.back())) later += encodeQuote(q);
+        writeBytes(services / (std::string(stock.symbol) + ".STK"), bytes + later);
     }
+    for (const DemoStock& stock : yearStocks)
+        writeBytes(services / (std::string(stock.symbol) + ".STK"),
+                   encodeQuotes(upToToday(stock, yearDays)));
+    const auto history = upToToday(historyStock, historyDays);
+    writeBytes(services / "GE.STK", encodeQuotes(history));
+    writeBytes(portfolio / "GE.CSV", csvExport({history.begin(), history.end() - recentDays}));
+    sortPortfolio(table);
+    writeBytes(portfolio / "PORTFILE", portfolioIndexText(table));
+}
+
+// Settings that open the demo portfolio and reach the services through the built-in modem
+// (numbers of the phonebook), unless the drive has settings of its own.
+void writeSettings(const std::filesystem::path& drive) {
+    if (std::filesystem::exists(drive / "CONFIG.FIL")) return;
+    SettingsTable settings = defaultSettings();
+    settingEntry(settings, SettingGroup::printerAndDisk, setting::diskDirectory).value = "C:\\DEMO";
+    auto set = [&](SettingGroup group, int entry, const char* value) {
+        settingEntry(settings, group, entry).value = value;
+    };
+    set(SettingGroup::dowJones, 1, "555-0200"), set(SettingGroup::dowJones, 2, "2");
+    set(SettingGroup::dowJones, 3, "DEMO");
+    set(SettingGroup::compuServe, 1, "555-0300"), set(SettingGroup::compuServe, 2, "0");
+    set(SettingGroup::compuServe, 3, "70000,100"), set(SettingGroup::compuServe, 4, "DEMO");
+    set(SettingGroup::warner, 1, "555-0200"), set(SettingGroup::warner, 2, "2");
+    set(SettingGroup::warner, 3, "DEMO");
+    writeBytes(drive / "CONFIG.FIL", configFileText(settings));
+    std::filesystem::permissions(drive / "CONFIG.FIL", std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::owner_write);
+}
+
+// The built-in modem's phonebook: the quote line and the services, run from beside this
+// program, unless the drive has a phonebook of its own.
+void writePhonebook(const std::filesystem::path& drive, const std::filesystem::path& services) {
+    if (std::filesystem::exists(drive / "phonebook.txt")) return;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string simulator = (self.parent_path() / "valomire-sim").string() + " --data " +
+                                  services.string() + " --password DEMO --user 70000,100";
+    writeBytes(drive / "phonebook.txt",
+               "# The built-in modem's phonebook: a number, then what it reaches:\n"
+               "# host:port over TCP, or |program arguments (run without a shell).\n"
+               "555-0100 |" +
+                   self.string() + " --line\n" +
+                   "# The services: through Telenet, a direct line to CompuServe, and\n"
+                   "# Tymnet (Dow Jones with Network 0 or 1, CompuServe with 1).\n"
+                   "555-0200 |" +
+                   simulator + " --network telenet\n" + "555-0300 |" + simulator +
+                   " --network direct --service cis\n" + "555-0400 |" + simulator +
+                   " --network tymnet\n" +
+                   "# Warner on a direct line, and CompuServe saying volumes in hundreds.\n" +
+                   "555-0500 |" + simulator + " --network direct --service wcs\n" + "555-0600 |" +
+                   simulator + " --volume-unit 100 --network direct --service cis\n");
+}
+
+// The one directory the command line names.
+std::filesystem::path driveOf(const valomire::CommandLine& line) {
     if (line.operands.size() != 1)
         valomire::refuseCommandLine(programOptions, line.operands.empty()
                                                         ? "which directory? (valomire-demo DIR)"
                                                         : "one directory only");
-    std::filesystem::path drive = line.operands.front(), portfolio = drive / "DEMO";
+    return line.operands.front();
+}
+
+bool given(const valomire::CommandLine& line, std::string_view name) {
+    return std::any_of(line.options.begin(), line.options.end(),
+                       [&](const valomire::GivenOption& option) { return option.name == name; });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto line = valomire::readCommandLine(programOptions, argc, argv);
+    if (given(line, "--line")) {
+        if (!line.operands.empty())
+            valomire::refuseCommandLine(programOptions, "--line takes no DIR");
+        return quoteLine();
+    }
+    const std::filesystem::path drive = driveOf(line), portfolio = drive / "DEMO";
+    const bool recordings = given(line, "--recordings");
     try {
-        std::filesystem::create_directories(portfolio);
         const std::filesystem::path services = std::filesystem::absolute(drive / "SIMDATA");
-        std::filesystem::create_directories(services);
-        Random random{19851989};
-        PortfolioTable table;
-        for (const DemoStock& stock : stocks) {
-            PortfolioEntry& entry =
-                table.rows[static_cast<std::size_t>(addStock(table, stock.symbol))];
-            entry.stats = emptyStockStats();
-            std::string bytes;
-            const auto quotes = quotesOf(stock, random);
-            for (const QuoteRecord& q : quotes) {
-                addToStockStats(entry.stats, q);
-                bytes += encodeQuote(q);
-            }
-            entry.quoteCount = static_cast<float>(stock.quotes);
-            writeBytes(portfolio / stock.fileName, bytes);
-            std::string later;
-            for (const QuoteRecord& q : laterQuotes(stock, quotes.back())) later += encodeQuote(q);
-            writeBytes(services / (std::string(stock.symbol) + ".STK"), bytes + later);
-        }
-        for (const DemoStock& stock : yearStocks)
-            writeBytes(services / (std::string(stock.symbol) + ".STK"),
-                       encodeQuotes(upToToday(stock, yearDays)));
-        const auto history = upToToday(historyStock, historyDays);
-        writeBytes(services / "GE.STK", encodeQuotes(history));
-        writeBytes(portfolio / "GE.CSV", csvExport({history.begin(), history.end() - recentDays}));
-        sortPortfolio(table);
-        writeBytes(portfolio / "PORTFILE", portfolioIndexText(table));
-        if (!std::filesystem::exists(drive / "CONFIG.FIL")) {
-            SettingsTable settings = defaultSettings();
-            settingEntry(settings, SettingGroup::printerAndDisk, setting::diskDirectory).value =
-                "C:\\DEMO";
-            // The services through the built-in modem: numbers of the phonebook below.
-            auto set = [&](SettingGroup group, int entry, const char* value) {
-                settingEntry(settings, group, entry).value = value;
-            };
-            set(SettingGroup::dowJones, 1, "555-0200"), set(SettingGroup::dowJones, 2, "2");
-            set(SettingGroup::dowJones, 3, "DEMO");
-            set(SettingGroup::compuServe, 1, "555-0300"), set(SettingGroup::compuServe, 2, "0");
-            set(SettingGroup::compuServe, 3, "70000,100"), set(SettingGroup::compuServe, 4, "DEMO");
-            set(SettingGroup::warner, 1, "555-0200"), set(SettingGroup::warner, 2, "2");
-            set(SettingGroup::warner, 3, "DEMO");
-            writeBytes(drive / "CONFIG.FIL", configFileText(settings));
-            std::filesystem::permissions(drive / "CONFIG.FIL",
-                                         std::filesystem::perms::owner_read |
-                                             std::filesystem::perms::owner_write);
-        }
-        if (!std::filesystem::exists(drive / "phonebook.txt")) {
-            const auto self = std::filesystem::read_symlink("/proc/self/exe");
-            const std::string simulator = (self.parent_path() / "valomire-sim").string() +
-                                          " --data " + services.string() +
-                                          " --password DEMO --user 70000,100";
-            writeBytes(
-                drive / "phonebook.txt",
-                "# The built-in modem's phonebook: a number, then what it reaches:\n"
-                "# host:port over TCP, or |program arguments (run without a shell).\n"
-                "555-0100 |" +
-                    self.string() + " --line\n" +
-                    "# The services: through Telenet, a direct line to CompuServe, and\n"
-                    "# Tymnet (Dow Jones with Network 0 or 1, CompuServe with 1).\n"
-                    "555-0200 |" +
-                    simulator + " --network telenet\n" + "555-0300 |" + simulator +
-                    " --network direct --service cis\n" + "555-0400 |" + simulator +
-                    " --network tymnet\n" +
-                    "# Warner on a direct line, and CompuServe saying volumes in hundreds.\n" +
-                    "555-0500 |" + simulator + " --network direct --service wcs\n" + "555-0600 |" +
-                    simulator + " --volume-unit 100 --network direct --service cis\n");
-        }
+        writePortfolioAndServices(portfolio, services);
+        writeSettings(drive);
+        writePhonebook(drive, services);
         if (recordings) recordDownloads(drive);
     } catch (const std::exception& error) {
         std::cerr << "valomire-demo: " << error.what() << "\n";
