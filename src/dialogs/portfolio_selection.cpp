@@ -36,9 +36,8 @@ Change changeToPortfolio(Program& p, const std::string& path) {
     try {
         changeDirectory(p.platform.files, path);
         return Change::done;
-    } catch (const Failure& failure) {
-        p.entryStatus = failure.code; // what the disk system said
-        return Change::failed;
+    } catch (const Failure&) {
+        return Change::failed; // said as "Portfolio file not on disk"
     }
 }
 

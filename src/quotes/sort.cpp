@@ -23,15 +23,15 @@ using SortTable = std::array<SortEntry, maxQuotes + 1>;
 // The records of the file, read in one go, into the table of distinct dates.
 int readDistinctDates(Program& p, SortTable& table, std::string& records) {
     PortfolioEntry& entry = p.portfolio.rows[static_cast<std::size_t>(p.currentStock)];
-    p.entryStatus = 0;
+    int status = 0; // what is said once the dates are read
     int toRead = static_cast<int>(entry.quoteCount);
-    if (toRead > maxQuotes) p.entryStatus = 9, toRead = maxQuotes;
+    if (toRead > maxQuotes) status = 9, toRead = maxQuotes;
     records = readRecords(p, toRead);
     int u = 0;
     for (int r = 1; r <= toRead; ++r) {
         float date = recordOf(records, r).date;
         if (date == 0) {
-            p.entryStatus = 4;
+            status = 4;
             break;
         }
         int found = 0;
@@ -42,7 +42,7 @@ int readDistinctDates(Program& p, SortTable& table, std::string& records) {
         else
             table[static_cast<std::size_t>(++u)] = SortEntry{date, r};
     }
-    if (p.entryStatus != 0) showStatus(p, p.entryStatus);
+    if (status != 0) showStatus(p, status);
     return u;
 }
 
