@@ -297,23 +297,10 @@ void editScreen(Program& p, const EditScreen& screen) {
         applyLineAndPrinterSettings(p);
 }
 
-void editModemScreen(Program& p) {
-    editScreen(p, modemScreen);
-}
-void editDowJonesScreen(Program& p) {
-    editScreen(p, dowJonesScreen);
-}
-void editCompuServeScreen(Program& p) {
-    editScreen(p, compuServeScreen);
-}
-void editWarnerScreen(Program& p) {
-    editScreen(p, warnerScreen);
-}
-void editPrinterScreen(Program& p) {
-    editScreen(p, printerScreen);
-}
-void editColoursScreen(Program& p) {
-    editScreen(p, coloursScreen);
+// A menu item's task: the edit of one screen.
+template<const EditScreen& screen>
+void edit(Program& p) {
+    editScreen(p, screen);
 }
 
 // The portfolio chosen becomes the directory of the settings.
@@ -332,13 +319,13 @@ void saveConfiguration(Program& p) {
 const MenuScreen& configurationMenuScreen() {
     static const MenuScreen screen{configurationText,
                                    15,
-                                   {{'1', "Modem Parameters", editModemScreen},
-                                    {'2', "Dow Jones Logon", editDowJonesScreen},
-                                    {'3', "CompuServe Logon", editCompuServeScreen},
-                                    {'4', "Warner Logon", editWarnerScreen},
-                                    {'5', "Printers", editPrinterScreen},
+                                   {{'1', "Modem Parameters", edit<modemScreen>},
+                                    {'2', "Dow Jones Logon", edit<dowJonesScreen>},
+                                    {'3', "CompuServe Logon", edit<compuServeScreen>},
+                                    {'4', "Warner Logon", edit<warnerScreen>},
+                                    {'5', "Printers", edit<printerScreen>},
                                     {'6', "Disk/Directory", chooseDiskDirectory},
-                                    {'7', "Screen Colors", editColoursScreen},
+                                    {'7', "Screen Colors", edit<coloursScreen>},
                                     {'8', "Save Configuration", saveConfiguration},
                                     {'9', mainMenuText}}};
     return screen;
