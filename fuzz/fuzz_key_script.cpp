@@ -14,7 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!items && problem.empty()) std::abort();
     if (items)
         for (const ScriptItem& item : *items)
-            if (const auto* key = std::get_if<RawKey>(&item))
-                if (key->text.empty() || key->text.size() > 2) std::abort();
+            if (const auto* key = std::get_if<KeyPress>(&item)) {
+                // A character of the PC's set, or an extended key: a scan code and no character.
+                const bool character = key->ext == 0 && key->code >= 0 && key->code <= 255;
+                const bool extended = key->code == 0 && key->ext > 0 && key->ext <= 255;
+                if (!character && !extended) std::abort();
+            }
     return 0;
 }
