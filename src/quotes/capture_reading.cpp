@@ -9,7 +9,6 @@
 #include "dialogs/stock_picker.h"
 #include "quotes/appending.h"
 #include "store/dates.h"
-#include "store/portfolio_index.h"
 #include "store/stock_files.h"
 
 namespace valomire {

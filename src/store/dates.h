@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/program.h"
-
 namespace valomire {
 
 using TradingDate = float;
