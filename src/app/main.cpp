@@ -1,7 +1,6 @@
 // Host options, the platform built from them, and the program run on it.
 #include <array>
 #include <cctype>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>

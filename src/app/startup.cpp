@@ -96,12 +96,12 @@ int unforeseenCode(const std::exception& error) {
                                                        : failure::internalError;
 }
 
+Destination withPortfolioFound(Program& p, Destination to);
+
 // Runs one stretch of the program. A failure that the stretch did not deal with itself
 // goes to the general rule of its area, which names the menu to go on at; anything else
 // that went wrong is said as a failure of its step, and the program goes on at the main
 // menu instead of ending.
-Destination withPortfolioFound(Program& p, Destination to);
-
 template<class Stretch>
 Destination guarded(Program& p, Stretch&& stretch) {
     try {
