@@ -12,6 +12,13 @@ namespace {
 const std::string underscores(22, '_');
 constexpr int itemColumn = 10;
 
+// The item of a digit (menuChoice's); nothing when the menu has none for it.
+const MenuItem* itemOf(const MenuScreen& menu, int digit) {
+    for (const MenuItem& item : menu.items)
+        if (item.digit - '0' == digit) return &item;
+    return nullptr;
+}
+
 } // namespace
 
 void drawMenu(Program& p, const MenuScreen& menu) {
@@ -26,12 +33,6 @@ void drawMenu(Program& p, const MenuScreen& menu) {
     }
     writeAt(p, row - 1, itemColumn, underscores);
     setFocus(p.platform.screen, 7, itemColumn); // the choices start with the first
-}
-
-const MenuItem* itemOf(const MenuScreen& menu, int digit) {
-    for (const MenuItem& item : menu.items)
-        if (item.digit - '0' == digit) return &item;
-    return nullptr;
 }
 
 std::optional<Destination> choose(Program& p, const MenuScreen& menu, int digit) {

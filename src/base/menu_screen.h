@@ -27,8 +27,6 @@ struct MenuScreen {
 
 // The text screen reset, then the menu.
 void drawMenu(Program& p, const MenuScreen& menu);
-// The item of a digit (menuChoice's); nothing when the menu has none for it.
-const MenuItem* itemOf(const MenuScreen& menu, int digit);
 // A digit acted on: an item's task run, then nothing (the menu again), or the item's
 // destination. A digit without an item is the menu again.
 std::optional<Destination> choose(Program& p, const MenuScreen& menu, int digit);
